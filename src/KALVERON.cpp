@@ -1,0 +1,95 @@
+// The converter's life: starting values, the stages of one run in their fixed
+// order, and the release of everything at the end.
+#include "KALVERON.h"
+
+#include <cstring>
+
+#include "int16.h"
+
+kalveron::kalveron(starting_values_only_t)
+    : raw_array(nullptr), processed_array(nullptr), mirror_array(nullptr), infileBuffer(),
+      ldef_fileBuffer(), outfileBuffer(), ddr_bytes(0), record_bytes(0), data_pointer(0),
+      data_elements(0), data_offset(0), nrows(0), ncols(0), row_index(0), max_elevation(0),
+      min_elevation(9000), elevrange(0), counter(0), row_counter(0), col_counter(0),
+      colormap_slope(0), colormap_intercept(0), elevation_value(0), lowByte(0), highByte(0),
+      leader_id(0), tempchar(0) {
+  diagnostics::begin_run();
+}
+
+kalveron::kalveron() : kalveron(starting_values_only) {
+  Write_Banner();
+  ContainerFunction();
+}
+
+kalveron::~kalveron() {
+  infile1.close();
+  outfile1.close();
+  if (raw_array)
+    de_allocate(raw_array, nrows);
+  if (processed_array)
+    de_allocate2(processed_array, nrows);
+  if (mirror_array)
+    de_allocate2(mirror_array, nrows);
+  raw_array = nullptr;
+  processed_array = mirror_array = nullptr;
+
+  console::write("Press any key to continue\n");
+  console::wait_for_key();
+  console::write("Done\n");
+}
+
+void kalveron::ContainerFunction() {
+  Open_ldef_ForInput(infile1, ldef_fileBuffer);
+  if (diagnostics::run_stopped())
+    return;
+  if (!infile1.open(ldef_fileBuffer)) {
+    diagnostics::error("%s: the file cannot be opened again", ldef_fileBuffer);
+    return;
+  }
+  get_rows_cols2();
+  if (diagnostics::run_stopped())
+    return;
+
+  setup_array(nrows, ncols);
+  if (diagnostics::run_stopped())
+    return;
+
+  strip_cel0_ddr();
+  if (diagnostics::run_stopped())
+    return;
+  // One data record per grid row. A file that ends early leaves the rows not
+  // read void; the conversion goes on with a warning.
+  row_index = 0;
+  for (int record = 0; record < nrows; ++record) {
+    get_data(row_index);
+    if (infile1.at_end()) {
+      if (infile1.read_error())
+        diagnostics::warning("%s: read error in row %d of %d (%s); the rows "
+                             "not read are void",
+                             infileBuffer, record + 1, nrows, std::strerror(infile1.read_error()));
+      else
+        diagnostics::warning("%s: the file ended after %d of %d rows; the "
+                             "rows not read are void",
+                             infileBuffer, record, nrows);
+      break;
+    }
+    row_index = low16(row_index + 1);
+  }
+  infile1.close();
+
+  console::writef("\nmax_elevation is:  %d\n", max_elevation);
+  console::writef("min_elevation is:  %d\n\n", min_elevation);
+  get_slope(max_elevation, min_elevation);
+  process_array(colormap_slope, colormap_intercept);
+
+  OpenForOutput(outfile1, outfileBuffer);
+  if (diagnostics::run_stopped())
+    return;
+  WriteHeaderData(outfile1, nrows, ncols);
+  console::writef("nrows is:  %d\n", nrows);
+  console::writef("ncols is:  %d\n", ncols);
+  Write_to_File(outfile1, nrows, ncols, processed_array);
+  if (!outfile1.close())
+    diagnostics::error("%s: the file could not be written completely (%s)", outfileBuffer,
+                       std::strerror(outfile1.write_error()));
+}

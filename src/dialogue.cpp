@@ -1,0 +1,114 @@
+// What the user sees before the conversion: the welcome box and the three
+// questions for file names, each asked again until the named file opens.
+#include "KALVERON.h"
+
+namespace {
+
+// Each line is 49 characters after its indentation, a tab or eight blanks.
+const char *const kWelcomeBox[] = {
+    "\t*************************************************",
+    "\t*                                               *",
+    "\t*           Welcome to KALVERON.                *",
+    "\t*                                               *",
+    "\t*                                               *",
+    "\t*   The program accepts as input 7.5' SDTS DEM  *",
+    "\t*   files (1:24000 scale) and converts them to  *",
+    "        *   16-bit TGA files suitable for input to      *",
+    "        *   POV-Ray.  Input files should be of the      *",
+    "\t*   form: 'xxxxldef.ddf' and 'xxxxcel0.ddf'.    *",
+    "        *   These files are two of 18 .ddf files        *",
+    "\t*   that result after downloading and unzipping *",
+    "        *   the SDTS DEM profile. Follow the prompts    *",
+    "        *   to create the TGA file.                     *",
+    "\t*                                               *",
+    "\t*   This program was revised 7/15/01 to accept  *",
+    "\t*   the new SDTS file format.  The program will *",
+    "\t*   currently handle only the smaller           *",
+    "\t*   (30m posting) SDTS DEM file. This file      *",
+    "\t*   should be ~350KB in size.                   *",
+    "\t*                                               *",
+    "\t*************************************************",
+};
+
+// The texts of each question, written in order before the name is read.
+const char *const kLdefQuestion[] = {
+    "\n\nInput the SDTS ldef.ddf module.\n\n",
+    "\nThe correct file will look like 'xxxxldef.ddf'\n",
+    "\nNote 'el' not 'one'\n",
+    "...where the 'xxxx' part should be four digits.\n",
+    "Please type in the complete file name including the directory path\n",
+    "for example: c:\\7018ldef.ddf\n\n",
+    nullptr,
+};
+
+const char *const kCel0Question[] = {
+    "\n\nInput the SDTS cel0.ddf module.\n\n",
+    "\nThe correct file will look like 'xxxxcel0.ddf'\n",
+    "\nNote 'zero' not 'oh'\n",
+    "...where the 'xxxx' part should be four digits.\n",
+    "Please type in the complete file name including the directory path\n",
+    "for example: c:\\7018cel0.ddf\n\n",
+    nullptr,
+};
+
+const char *const kOutputQuestion[] = {
+    "\n\nInput the name of the output TGA file\n\n",
+    "Please type in the complete file name including",
+    " the directory path\n",
+    "for example: a:\\outfile.tga\n\n",
+    nullptr,
+};
+
+// A name holds at most 39 characters; up to 100 more of the same line are
+// read and dropped.
+constexpr int kNameBufferSize = 40;
+constexpr int kDiscardedCharacters = 100;
+
+// Asks the question until the typed name opens on the stream. Returns false
+// when standard input ends first.
+template <class Stream>
+bool ask_until_open(const char *const *question, Stream &stream, char *name) {
+  for (;;) {
+    for (const char *const *text = question; *text; ++text)
+      console::write(*text);
+    if (!console::read_line(name, kNameBufferSize, kDiscardedCharacters))
+      return false;
+    if (stream.open(name))
+      return true;
+    console::writef("**Cannot open%s**\nPlease try again.\n\n", name);
+  }
+}
+
+} // namespace
+
+void kalveron::Write_Banner() {
+  for (const char *line : kWelcomeBox) {
+    console::write(line);
+    console::write("\n");
+  }
+  console::write("\n");
+  console::write("  Press any key to continue\n");
+  console::wait_for_key();
+}
+
+void kalveron::Open_ldef_ForInput(files::InputFile &someFile, char *somefileBuffer) {
+  if (!ask_until_open(kLdefQuestion, someFile, somefileBuffer)) {
+    diagnostics::error("standard input ended before the ldef file was named");
+    return;
+  }
+  someFile.close();
+}
+
+void kalveron::OpenForInput(files::InputFile &someFile, char *somefileBuffer) {
+  if (!ask_until_open(kCel0Question, someFile, somefileBuffer)) {
+    diagnostics::error("standard input ended before the cel0 file was named");
+    return;
+  }
+  someFile.close();
+}
+
+void kalveron::OpenForOutput(files::OutputFile &otherFile, char *outfileBuffer) {
+  if (!ask_until_open(kOutputQuestion, otherFile, outfileBuffer))
+    diagnostics::error("standard input ended before the output file was named; nothing "
+                       "was written");
+}

@@ -1,0 +1,6 @@
+#include "KALVERON.h"
+
+int main() {
+  { kalveron Mydem; }
+  return diagnostics::exit_status();
+}

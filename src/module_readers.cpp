@@ -1,0 +1,239 @@
+// Reading the two ISO 8211 modules of an SDTS DEM transfer.
+//
+// An ISO 8211 record is a 24-byte leader, a directory of field entries (tag,
+// field length, field position, as decimal digits) ending in a field
+// terminator 0x1E, and a field area whose fields each end in 0x1E; subfields
+// of variable width end in the unit terminator 0x1F. The readers here do not
+// parse that structure in general: they walk the file with a few primitives,
+// reading numbers at the positions where an SDTS DEM keeps them.
+//
+// Every primitive stops at the end of the file. A read past the last byte
+// gives nothing (ReadOneByte gives 0) and leaves infile1.at_end() set, which
+// is how the stages learn that a module was cut short.
+#include <cstring>
+
+#include "KALVERON.h"
+#include "int16.h"
+
+namespace {
+
+constexpr int kFieldTerminator = 0x1E;
+constexpr int kUnitTerminator = 0x1F;
+
+// The ldef data record keeps the row count at this byte of the file, the
+// column count right after it.
+constexpr std::int16_t kRowCountOffset = 267;
+
+// A decimal number as C's conversion reads it, fed one character at a time:
+// leading white space, one optional sign, then digits up to the first other
+// character. The number is formed in 32 bits (wrapping) and its low 16 bits
+// are the value; no digit at all gives 0.
+class DecimalField {
+public:
+  void feed(int c) {
+    if (state_ == State::leading) {
+      if (c == ' ' || (c >= '\t' && c <= '\r'))
+        return;
+      state_ = State::digits;
+      if (c == '+' || c == '-') {
+        negative_ = c == '-';
+        return;
+      }
+    }
+    if (state_ == State::digits) {
+      if (c >= '0' && c <= '9')
+        magnitude_ = magnitude_ * 10u + static_cast<std::uint32_t>(c - '0');
+      else
+        state_ = State::done;
+    }
+  }
+
+  std::int16_t value() const { return low16(negative_ ? 0u - magnitude_ : magnitude_); }
+
+private:
+  enum class State { leading, digits, done };
+  State state_ = State::leading;
+  bool negative_ = false;
+  std::uint32_t magnitude_ = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Byte primitives
+// ---------------------------------------------------------------------------
+
+kalveron::BYTE kalveron::ReadOneByte(files::InputFile &someFile) {
+  int c = someFile.get();
+  return c < 0 ? 0 : static_cast<BYTE>(c);
+}
+
+void kalveron::strip(files::InputFile &someFile, std::int16_t ddr_bytes) {
+  for (int k = 0; k < ddr_bytes; ++k)
+    if (someFile.get() < 0)
+      return;
+}
+
+// A fixed-width digit field: byte_number + 1 characters, all consumed
+// whatever they hold (get_length(4) reads a five-digit record length or base
+// address, get_length(2) a three-digit field length or position).
+std::int16_t kalveron::get_length(files::InputFile &someFile, std::int16_t byte_number) {
+  DecimalField field;
+  for (int k = 0; k <= byte_number; ++k) {
+    int c = someFile.get();
+    if (c < 0)
+      break;
+    field.feed(c);
+  }
+  return field.value();
+}
+
+// A variable-width subfield: everything up to and including its unit
+// terminator is consumed, and the characters before it converted.
+std::int16_t kalveron::get_target(files::InputFile &someFile) {
+  DecimalField field;
+  for (;;) {
+    int c = someFile.get();
+    if (c < 0 || c == kUnitTerminator)
+      break;
+    field.feed(c);
+  }
+  return field.value();
+}
+
+// The first argument is the more significant byte: cell values are stored
+// most significant byte first, and the caller passes the bytes in file order.
+std::uint16_t kalveron::LittleEndian(BYTE low, BYTE high) {
+  return static_cast<std::uint16_t>(low * 256 + high);
+}
+
+// ---------------------------------------------------------------------------
+// Layer definition (ldef): the grid size
+// ---------------------------------------------------------------------------
+
+void kalveron::get_rows_cols2() {
+  strip(infile1, kRowCountOffset);
+
+  nrows = get_target(infile1);
+  if (infile1.at_end()) {
+    infile1.close();
+    diagnostics::error("%s: not a complete layer-definition module (it ends "
+                       "before the row count)",
+                       ldef_fileBuffer);
+    return;
+  }
+  console::writef("\nnrows is:  %d\n", nrows);
+
+  ncols = get_target(infile1);
+  if (infile1.at_end()) {
+    infile1.close();
+    diagnostics::error("%s: not a complete layer-definition module (it ends "
+                       "before the column count)",
+                       ldef_fileBuffer);
+    return;
+  }
+  console::writef("ncols is:  %d\n", ncols);
+  infile1.close();
+}
+
+// ---------------------------------------------------------------------------
+// Cell values (cel0): one data record per grid row
+// ---------------------------------------------------------------------------
+
+void kalveron::strip_cel0_ddr() {
+  OpenForInput(infile1, infileBuffer);
+  if (diagnostics::run_stopped())
+    return;
+
+  // The first five characters of the file are the length of its data
+  // descriptive record; skipping that many bytes reaches the first data
+  // record.
+  if (infile1.open(infileBuffer)) {
+    ddr_bytes = get_length(infile1, 4);
+    infile1.close();
+    if (infile1.open(infileBuffer)) {
+      strip(infile1, ddr_bytes);
+      return;
+    }
+  }
+  diagnostics::error("%s: the file cannot be opened again", infileBuffer);
+}
+
+// Record layouts, by leader identifier (dp is the base address read at bytes
+// 12 to 16 of the leader):
+//
+//  'D'  a record with its own leader and directory whose entries have a
+//       three-digit length and a three-digit position. The last entry is the
+//       cell values: its length L at dp-7, its position at dp-4, the
+//       directory's 0x1E at dp-1. The values start at dp + position.
+//  'R'  the same with two-digit positions (length at dp-6, position and the
+//       0x1E at dp-3); this leader is reused by the records that follow.
+//  else a record written under a reused leader: no leader, no directory,
+//       only fields. The values follow the first 0x1E after byte 8, and
+//       there are as many as in the last 'D' or 'R' record.
+//
+// L counts the values' bytes and the field terminator after them. The next
+// record is taken to start right after that terminator.
+void kalveron::get_data(std::int16_t row_index) {
+  record_bytes = get_length(infile1, 4);
+  strip(infile1, 1);
+  leader_id = ReadOneByte(infile1);
+
+  if (leader_id == 'D') {
+    strip(infile1, 5);
+    data_pointer = get_length(infile1, 4);
+    strip(infile1, low16(data_pointer - 24));
+    data_elements = low16((get_length(infile1, 2) - 1) / 2);
+    data_offset = get_length(infile1, 2);
+    strip(infile1, low16(data_offset + 1));
+  } else if (leader_id == 'R') {
+    strip(infile1, 5);
+    data_pointer = get_length(infile1, 4);
+    strip(infile1, low16(data_pointer - 23));
+    data_elements = low16((get_length(infile1, 2) - 1) / 2);
+    data_offset = get_length(infile1, 2);
+    strip(infile1, low16(data_offset - 1));
+    tempchar = ReadOneByte(infile1);
+  } else {
+    ReadOneByte(infile1);
+    for (int c = infile1.get(); c >= 0 && c != kFieldTerminator;)
+      c = infile1.get();
+  }
+
+  // Values beyond the row's ncols cells are read, so that the next record is
+  // found where it starts, but neither kept nor counted.
+  std::int16_t *row = nullptr;
+  if (raw_array && row_index >= 0 && row_index < nrows)
+    row = raw_array[row_index];
+  const int kept = row ? (data_elements < ncols ? data_elements : ncols) : 0;
+
+  // Locals while reading; the members get the last values afterwards.
+  BYTE high = highByte, low = lowByte;
+  std::int16_t value = elevation_value;
+  std::int16_t lowest = min_elevation, highest = max_elevation;
+  for (int j = 0; j < data_elements; ++j) {
+    high = ReadOneByte(infile1);
+    low = ReadOneByte(infile1);
+    if (infile1.at_end())
+      break;
+    value = low16(LittleEndian(high, low));
+    if (j >= kept)
+      continue;
+    row[j] = value;
+    // Only values above -1000 take part in the range; a value between 0
+    // and 9000 can move both ends, since they start at 0 and 9000.
+    if (value > -1000) {
+      if (value <= lowest)
+        lowest = value;
+      if (value >= highest)
+        highest = value;
+    }
+  }
+  highByte = high;
+  lowByte = low;
+  elevation_value = value;
+  min_elevation = lowest;
+  max_elevation = highest;
+
+  tempchar = ReadOneByte(infile1);
+}

@@ -1,0 +1,200 @@
+#include "sdts_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace sdts {
+namespace {
+
+constexpr char kFieldTerminator = 0x1E;
+constexpr char kUnitTerminator = 0x1F;
+
+// The field of the cel0 data records that holds the values.
+const char kValuesTag[] = "CVLS";
+
+std::string digits(long value, int width) {
+  std::string text = std::to_string(value);
+  if (static_cast<int>(text.size()) > width)
+    throw std::length_error("number does not fit its ISO 8211 field: " + text);
+  return std::string(width - text.size(), '0') + text;
+}
+
+struct Field {
+  std::string tag;   // four characters
+  std::string bytes; // the field's content, ending in 0x1E
+};
+
+// One ISO 8211 record: a 24-byte leader, the directory (tag, length and
+// position of every field, then 0x1E) and the field area. `length_size` and
+// `position_size` are the widths of the directory's numbers.
+std::string record(char leader_id, const std::vector<Field> &fields, int length_size,
+                   int position_size) {
+  std::string directory;
+  std::string area;
+  for (const Field &field : fields) {
+    directory += field.tag + digits(static_cast<long>(field.bytes.size()), length_size) +
+                 digits(static_cast<long>(area.size()), position_size);
+    area += field.bytes;
+  }
+  directory += kFieldTerminator;
+
+  const long base = 24 + static_cast<long>(directory.size());
+  const long length = base + static_cast<long>(area.size());
+  const bool descriptive = leader_id == 'L';
+  std::string leader = digits(length, 5);
+  leader += descriptive ? "3LE1 06" : std::string(" ") + leader_id + "     ";
+  leader += digits(base, 5);
+  leader += descriptive ? " ! " : "   ";
+  leader += static_cast<char>('0' + length_size);
+  leader += static_cast<char>('0' + position_size);
+  leader += "04";
+  return leader + directory + area;
+}
+
+// A data descriptive field: its controls, name, subfield labels and formats.
+Field description(const std::string &tag, const std::string &controls, const std::string &name,
+                  const std::string &labels, const std::string &formats) {
+  return {tag, controls + name + kUnitTerminator + labels + kUnitTerminator + formats +
+                   kFieldTerminator};
+}
+
+Field file_control(const std::string &title) {
+  return {"0000", "0000;&" + title + kFieldTerminator};
+}
+
+Field record_id(long id) {
+  std::string text = std::to_string(id);
+  return {"0001", std::string(6 - text.size(), ' ') + text + kFieldTerminator};
+}
+
+std::string subfields(const std::vector<std::string> &values) {
+  std::string bytes;
+  for (std::size_t k = 0; k < values.size(); ++k)
+    bytes += values[k] + (k + 1 < values.size() ? kUnitTerminator : kFieldTerminator);
+  return bytes;
+}
+
+std::string right(long value, int width) {
+  std::string text = std::to_string(value);
+  return std::string(width > static_cast<int>(text.size()) ? width - text.size() : 0, ' ') + text;
+}
+
+} // namespace
+
+std::string ldef_module(int rows, int cols) {
+  // The converter reads the row count from this byte of the file on.
+  const long kRowCountOffset = 267;
+
+  auto descriptive = [](const std::string &title) {
+    return record('L',
+                  {file_control(title), description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
+                   description("LDEF", "1600;&", "LAYER DEFINITION",
+                               "MODN!RCID!CMNM!LYID!NROW!NCOL!SORI", "(A,I,2A,2I,A)")},
+                  2, 3);
+  };
+  // MODN, RCID, CMNM and LYID come before the counts.
+  const std::string before_rows = std::string("LDEF") + kUnitTerminator + "1" + kUnitTerminator +
+                                  "CEL0" + kUnitTerminator + "ELEVATIONS" + kUnitTerminator;
+  const std::string definition =
+      before_rows + subfields({std::to_string(rows), std::to_string(cols), "UL"});
+  const std::string data = record('D', {record_id(1), {"LDEF", definition}}, 3, 3);
+
+  // Pad the file title so that the row count lands where it is read.
+  const std::string title = "USGS DEM LAYER DEFINITION";
+  const long rows_at =
+      static_cast<long>(descriptive(title).size() + data.find(definition) + before_rows.size());
+  if (rows_at > kRowCountOffset)
+    throw std::logic_error("ldef records too long for the row count position");
+  return descriptive(title + std::string(kRowCountOffset - rows_at, ' ')) + data;
+}
+
+std::string cel0_module(const Grid &grid, Layout layout) {
+  if (grid.cols > 499)
+    throw std::length_error("a cel0 record holds at most 499 values");
+
+  std::string out =
+      record('L',
+             {file_control("USGS DEM CELL VALUES"),
+              description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
+              description("CELL", "1600;&", "CELL", "MODN!RCID!ROWI!COLI", "(A,3I)"),
+              description(kValuesTag, "2500;&", "CELL VALUES", "*ELEVATION", "(B(16))")},
+             3, 4);
+
+  for (int row = 0; row < grid.rows; ++row) {
+    std::string values;
+    values.reserve(2 * static_cast<std::size_t>(grid.cols) + 1);
+    for (int col = 0; col < grid.cols; ++col) {
+      const auto bits = static_cast<std::uint16_t>(grid.at(row, col));
+      values += static_cast<char>(bits >> 8);
+      values += static_cast<char>(bits & 0xFF);
+    }
+    values += kFieldTerminator;
+
+    const std::vector<Field> fields = {
+        record_id(row + 1),
+        {"CELL", subfields({"CEL0", right(row + 1, 6), right(row + 1, 6), right(1, 6)})},
+        {kValuesTag, values}};
+
+    if (layout == Layout::own_leaders) {
+      out += record('D', fields, 3, 3);
+    } else if (row == 0) {
+      out += record('R', fields, 3, 2);
+    } else {
+      // Under a reused leader a record is its field area alone.
+      for (const Field &field : fields)
+        out += field.bytes;
+    }
+  }
+  return out;
+}
+
+Grid synthetic_terrain(int rows, int cols, unsigned seed) {
+  Grid grid(rows, cols);
+  // A small linear congruential generator keeps the terrain the same on
+  // every machine.
+  std::uint32_t state = seed * 2654435761u + 12345u;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  const double phase1 = (next() % 1000) / 159.0;
+  const double phase2 = (next() % 1000) / 159.0;
+
+  for (int row = 0; row < rows; ++row) {
+    // The quad's west and east edges run slightly slanted through the grid;
+    // outside them the cells are void, with a ragged edge.
+    const double t = rows > 1 ? static_cast<double>(row) / (rows - 1) : 0.0;
+    const int west = static_cast<int>(cols * (0.02 + 0.05 * t)) + static_cast<int>(next() % 3);
+    const int east =
+        cols - static_cast<int>(cols * (0.06 - 0.04 * t)) - static_cast<int>(next() % 3);
+    for (int col = 0; col < cols; ++col) {
+      if (col < west || col >= east) {
+        grid.at(row, col) = kVoid;
+        continue;
+      }
+      const double x = cols > 1 ? static_cast<double>(col) / (cols - 1) : 0.0;
+      const double y = 1.0 - t; // 0 in the south, 1 in the north
+      const double rise = 600.0 * (0.6 * x + 0.4 * y);
+      const double ridges =
+          260.0 * std::sin(7.0 * x + 3.0 * y + phase1) * std::cos(5.0 * y - 2.0 * x + phase2);
+      const double valley = -320.0 * std::exp(-std::pow((x - 0.35 - 0.2 * y) / 0.08, 2));
+      const double peak =
+          520.0 * std::exp(-(std::pow((x - 0.78) / 0.12, 2) + std::pow((y - 0.72) / 0.15, 2)));
+      const double noise = static_cast<double>(next() % 7) - 3.0;
+      grid.at(row, col) =
+          static_cast<std::int16_t>(std::lround(700.0 + rise + ridges + valley + peak + noise));
+    }
+  }
+  return grid;
+}
+
+bool write_file(const std::string &path, const std::string &bytes) {
+  std::FILE *file = std::fopen(path.c_str(), "wb");
+  if (!file)
+    return false;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+} // namespace sdts
