@@ -1,0 +1,163 @@
+// The whole dialogue, end to end, as a user at a terminal sees it and as a
+// script drives it through pipes.
+#include <gtest/gtest.h>
+
+#include <termios.h>
+
+#include "sdts_writer.h"
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+// Three rows of four cells from 500 to 1500 m: scale 60 per metre from -30000.
+sdts::Grid small_quad() {
+  const std::int16_t v = sdts::kVoid;
+  const std::int16_t cells[3][4] = {
+      {500, 1000, 1500, v},
+      {750, 1250, 600, 900},
+      {v, 1100, 1400, 520},
+  };
+  sdts::Grid grid(3, 4);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j)
+      grid.at(i, j) = cells[i][j];
+  return grid;
+}
+
+// The TGA of small_quad: the last record is the bottom row, written first.
+std::string small_quad_tga() {
+  return Bytes()
+      .bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 3, 0, 24, 0})
+      // 3rd record: void, 1100 -> 36000, 1400 -> 54000, 520 -> 1200
+      .bytes({0, 0, 0, 255, 0xA0, 0x8C, 255, 0xF0, 0xD2, 255, 0xB0, 0x04})
+      // 2nd record: 750 -> 15000, 1250 -> 45000, 600 -> 6000, 900 -> 24000
+      .bytes({255, 0x98, 0x3A, 255, 0xC8, 0xAF, 255, 0x70, 0x17, 255, 0xC0, 0x5D})
+      // 1st record: 500 -> 0, 1000 -> 30000, 1500 -> 60000, void
+      .bytes({255, 0x00, 0x00, 255, 0x30, 0x75, 255, 0x60, 0xEA, 0, 0, 0})
+      .str();
+}
+
+std::string reports_after_cel0() {
+  return "\nmax_elevation is:  1500\n"
+         "min_elevation is:  500\n\n"
+         "elevrange is:  1000\n"
+         "\nColormap slope value: 60.00000\n"
+         "Colormap intercept value: -30000.00000\n\n";
+}
+
+class Dialogue : public ::testing::TestWithParam<sdts::Layout> {
+protected:
+  void SetUp() override {
+    dir.write("7018ldef.ddf", sdts::ldef_module(3, 4));
+    dir.write("7018cel0.ddf", sdts::cel0_module(small_quad(), GetParam()));
+  }
+  TempDir dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, Dialogue,
+                         ::testing::Values(sdts::Layout::own_leaders,
+                                           sdts::Layout::reused_leader),
+                         layout_name);
+
+// A user who mistypes twice, answers every question and presses two keys:
+// the screen shows exactly the program's texts and the echo of the names,
+// never the keys, and the old output file is replaced entirely.
+TEST_P(Dialogue, TerminalRunShowsExactlyTheDialogue) {
+  dir.write("out.tga", std::string(5000, 'x'));
+  const std::string long_name(45, 'n');
+  PtySession pty(dir.path());
+
+  ASSERT_TRUE(pty.wait_for(crlf(welcome_box())));
+  ASSERT_TRUE(pty.wait_for_key_mode());
+  pty.type("k");
+  ASSERT_TRUE(pty.wait_for(crlf(ldef_question())));
+  EXPECT_TRUE(pty.echo_on());
+  pty.type("\n");
+  ASSERT_TRUE(pty.wait_for(crlf(ldef_question())));
+  pty.type(long_name + "\n");
+  ASSERT_TRUE(pty.wait_for(crlf(ldef_question())));
+  pty.type("7018ldef.ddf\n");
+  ASSERT_TRUE(pty.wait_for(crlf(cel0_question())));
+  pty.type("7018cel0.ddf\n");
+  ASSERT_TRUE(pty.wait_for(crlf(output_question())));
+  pty.type("out.tga\n");
+  ASSERT_TRUE(pty.wait_for(crlf("Press any key to continue\n")));
+  ASSERT_TRUE(pty.wait_for_key_mode());
+  pty.type("q");
+  EXPECT_EQ(pty.finish(), 0);
+
+  const std::string expected =
+      welcome_box() + ldef_question() + "\n" + cannot_open("") + ldef_question() + long_name +
+      "\n" + cannot_open(long_name.substr(0, 39)) + ldef_question() + "7018ldef.ddf\n" +
+      "\nnrows is:  3\nncols is:  4\n" + cel0_question() + "7018cel0.ddf\n" +
+      reports_after_cel0() + output_question() + "out.tga\n" + "nrows is:  3\nncols is:  4\n" +
+      closing();
+  EXPECT_EQ(pty.transcript(), crlf(expected));
+  EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
+}
+
+// A script feeding the names on a pipe, with no terminal at all: the key
+// waits return at once and standard output holds the texts alone.
+TEST_P(Dialogue, PipedRunNeedsNoKeys) {
+  const RunResult run = run_with_pipes(dir.path(), "7018ldef.ddf\n7018cel0.ddf\nout.tga\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, welcome_box() + ldef_question() + "\nnrows is:  3\nncols is:  4\n" +
+                         cel0_question() + reports_after_cel0() + output_question() +
+                         "nrows is:  3\nncols is:  4\n" + closing());
+  EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
+}
+
+// A name that is a folder, or missing, does not open: the question comes
+// again, also when the answer is a line longer than the name buffer.
+TEST_P(Dialogue, NamesThatDoNotOpenAreAskedAgain) {
+  const std::string overlong(139, 'z');  // its line break is left for the next read
+  const RunResult run = run_with_pipes(
+      dir.path(), ".\n7018ldef.ddf\nnone.ddf\n" + overlong + "\n7018cel0.ddf\n" + "/\nout.tga\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, welcome_box() + ldef_question() + cannot_open(".") + ldef_question() +
+                         "\nnrows is:  3\nncols is:  4\n" + cel0_question() +
+                         cannot_open("none.ddf") + cel0_question() +
+                         cannot_open(overlong.substr(0, 39)) + cel0_question() + cannot_open("") +
+                         cel0_question() + reports_after_cel0() + output_question() +
+                         cannot_open("/") + output_question() + "nrows is:  3\nncols is:  4\n" +
+                         closing());
+  EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
+}
+
+// Ctrl-D at a question ends standard input: the run stops with a message
+// and exit status 1, and the closing key wait still holds the screen.
+TEST_P(Dialogue, EndOfInputOnTheTerminalStopsTheRun) {
+  PtySession pty(dir.path());
+  ASSERT_TRUE(pty.wait_for_key_mode());
+  pty.type(" ");
+  ASSERT_TRUE(pty.wait_for(crlf(ldef_question())));
+  pty.type("7018ldef.ddf\n");
+  ASSERT_TRUE(pty.wait_for(crlf(cel0_question())));
+  pty.type("\x04");
+  ASSERT_TRUE(pty.wait_for(crlf("Press any key to continue\n")));
+  ASSERT_TRUE(pty.wait_for_key_mode());
+  pty.type("\x04");  // out of canonical mode Ctrl-D is just a key
+  EXPECT_EQ(pty.finish(), 1);
+  EXPECT_NE(pty.transcript().find(
+                crlf(cel0_question() +
+                     "kalveron: standard input ended before the cel0 file was named\n" +
+                     closing())),
+            std::string::npos);
+  EXPECT_FALSE(dir.exists("out.tga"));
+}
+
+// Ctrl-C during a key wait ends the program with the terminal's line
+// editing and echo put back.
+TEST_P(Dialogue, InterruptDuringKeyWaitRestoresTheTerminal) {
+  PtySession pty(dir.path());
+  ASSERT_TRUE(pty.wait_for(crlf(welcome_box())));
+  ASSERT_TRUE(pty.wait_for_key_mode());
+  pty.type("\x03");
+  EXPECT_EQ(pty.finish(), -1);  // ended by the signal
+  EXPECT_TRUE(pty.echo_on());
+}
+
+}  // namespace

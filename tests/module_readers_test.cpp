@@ -1,0 +1,218 @@
+// The layer-definition and cell-values readers on small hand-built modules.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+// --- Layer definition --------------------------------------------------------
+
+// 267 bytes the reader skips, then the two counts.
+std::string ldef_with_counts(const std::string& rows, const std::string& cols) {
+  return Bytes().repeat(267, '.').text(rows).byte(UT).text(cols).byte(UT).text("UL").byte(FT).str();
+}
+
+TEST(LayerDefinition, ReadsAndReportsTheCounts) {
+  StageFixture stage;
+  stage.open(ldef_with_counts("470", "350"));
+  stage.converter.get_rows_cols2();
+  EXPECT_EQ(stage.converter.nrows, 470);
+  EXPECT_EQ(stage.converter.ncols, 350);
+  EXPECT_EQ(stage.console.text(), "\nnrows is:  470\nncols is:  350\n");
+  EXPECT_FALSE(stage.converter.infile1.is_open());
+  EXPECT_FALSE(diagnostics::run_stopped());
+}
+
+TEST(LayerDefinition, LeadingZerosAndBlanks) {
+  StageFixture stage;
+  stage.open(ldef_with_counts("00470", "  350"));
+  stage.converter.get_rows_cols2();
+  EXPECT_EQ(stage.converter.nrows, 470);
+  EXPECT_EQ(stage.converter.ncols, 350);
+}
+
+// A module that ends before both counts are complete stops the run.
+TEST(LayerDefinition, IncompleteModuleStopsTheRun) {
+  const std::string whole = ldef_with_counts("470", "350");
+  const std::size_t second_terminator = whole.find('\x1F', whole.find('\x1F') + 1);
+  for (std::size_t length : {std::size_t(0), std::size_t(100), std::size_t(267), std::size_t(270),
+                             std::size_t(271), second_terminator}) {
+    SCOPED_TRACE(length);
+    StageFixture stage;
+    stage.open(whole.substr(0, length));
+    stage.converter.get_rows_cols2();
+    EXPECT_TRUE(diagnostics::run_stopped());
+    EXPECT_FALSE(stage.converter.infile1.is_open());
+  }
+  StageFixture complete;
+  complete.open(whole.substr(0, second_terminator + 1));
+  complete.converter.get_rows_cols2();
+  EXPECT_FALSE(diagnostics::run_stopped());
+}
+
+// --- Cell values ---------------------------------------------------------------
+
+// A 'D' record: leader with base address 45, a directory of two entries
+// (0001: 7 bytes at 0; CVLS: the values at 7) and the field area.
+std::string d_record(const std::vector<int>& values, int count_in_directory = -1) {
+  const int count = count_in_directory < 0 ? static_cast<int>(values.size()) : count_in_directory;
+  char length[16];
+  std::snprintf(length, sizeof length, "%03d", 2 * count + 1);
+  Bytes record;
+  record.text("00000 D     00045   3304");                               // leader
+  record.text("0001007000").text(std::string("CVLS") + length + "007").byte(FT);  // directory
+  record.text("     1").byte(FT);                                         // 0001
+  for (int v : values)
+    record.value16(v);
+  return record.byte(FT).str();
+}
+
+// Sets up a converter with a grid of rows x cols and the given module bytes
+// as its open cel0 stream.
+struct CellValues : StageFixture {
+  CellValues(int rows, int cols, const std::string& bytes) {
+    converter.nrows = static_cast<std::int16_t>(rows);
+    converter.ncols = static_cast<std::int16_t>(cols);
+    converter.setup_array(converter.nrows, converter.ncols);
+    open(bytes);
+  }
+  std::vector<int> row(int i) const {
+    return std::vector<int>(converter.raw_array[i], converter.raw_array[i] + converter.ncols);
+  }
+};
+
+std::vector<int> ramp(int count) {
+  std::vector<int> values;
+  for (int j = 0; j < count; ++j)
+    values.push_back(3 * j - 100);
+  return values;
+}
+
+// Base address 37; bytes 30-32 hold the field length 941 and 33-35 the
+// position 012: 470 values from byte 49, then one terminator.
+TEST(CellValues, DRecordLayout) {
+  const std::vector<int> values = ramp(470);
+  Bytes record;
+  record.text("00000 D     00037").repeat(13, '.').text("941012").byte(FT).repeat(12, '.');
+  for (int v : values)
+    record.value16(v);
+  record.byte(FT).text("#");
+  ASSERT_EQ(record.size(), 49u + 940 + 2);
+
+  CellValues stage(1, 470, record.str());
+  stage.converter.get_data(0);
+  EXPECT_EQ(stage.converter.data_pointer, 37);
+  EXPECT_EQ(stage.converter.data_elements, 470);
+  EXPECT_EQ(stage.converter.data_offset, 12);
+  EXPECT_EQ(stage.converter.tempchar, FT);
+  EXPECT_EQ(stage.row(0), values);
+  EXPECT_EQ(stage.converter.min_elevation, -100);
+  EXPECT_EQ(stage.converter.max_elevation, 3 * 469 - 100);
+  EXPECT_EQ(stage.converter.infile1.get(), '#');
+}
+
+// Base address 36; bytes 30-32 hold 941, bytes 33-35 hold '1', '2' and the
+// directory's terminator: position 12, byte 47 is the terminator before the
+// values, which start at byte 48. Two records written under that reused
+// leader follow: fields only, values after the first terminator.
+TEST(CellValues, RRecordThenRecordsUnderTheReusedLeader) {
+  const std::vector<int> first = ramp(470);
+  Bytes module;
+  module.text("00000 R     00036").repeat(13, '.').text("94112").byte(FT).repeat(11, '.').byte(FT);
+  for (int v : first)
+    module.value16(v);
+  module.byte(FT);
+  for (int row : {2, 3}) {
+    module.text("     " + std::to_string(row)).byte(FT).text("CEL0").byte(UT).text("     1").byte(FT);
+    for (int v : first)
+      module.value16(v + row);
+    module.byte(FT);
+  }
+  module.text("#");
+
+  CellValues stage(3, 470, module.str());
+  stage.converter.get_data(0);
+  EXPECT_EQ(stage.converter.data_offset, 12);
+  EXPECT_EQ(stage.converter.data_elements, 470);
+  EXPECT_EQ(stage.row(0), first);
+  for (int row : {1, 2}) {
+    stage.converter.get_data(static_cast<std::int16_t>(row));
+    std::vector<int> expected = first;
+    for (int& v : expected)
+      v += row + 1;
+    EXPECT_EQ(stage.row(row), expected);
+  }
+  EXPECT_EQ(stage.converter.infile1.get(), '#');
+  EXPECT_FALSE(stage.converter.infile1.at_end());
+}
+
+struct RangeCase {
+  const char* what;
+  std::vector<int> values;
+  int min_elevation;
+  int max_elevation;
+};
+
+class Range : public ::testing::TestWithParam<RangeCase> {};
+
+// Every value is stored; only values above -1000 move the range, which
+// starts at min 9000 and max 0.
+TEST_P(Range, OnlyValuesAboveMinus1000Count) {
+  const RangeCase& c = GetParam();
+  CellValues stage(1, static_cast<int>(c.values.size()), d_record(c.values));
+  stage.converter.get_data(0);
+  EXPECT_EQ(stage.row(0), c.values);
+  EXPECT_EQ(stage.converter.min_elevation, c.min_elevation);
+  EXPECT_EQ(stage.converter.max_elevation, c.max_elevation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Range,
+    ::testing::Values(RangeCase{"first value sets both ends", {5000}, 5000, 5000},
+                      RangeCase{"-1000 takes no part", {-1000}, 9000, 0},
+                      RangeCase{"-999 takes part", {-999}, -999, 0},
+                      RangeCase{"void marker", {-32767}, 9000, 0},
+                      RangeCase{"true minimum and maximum", {10, 8999, 300, -1000}, 10, 8999},
+                      RangeCase{"all above 9000", {9500, 12000}, 9000, 12000},
+                      RangeCase{"all negative", {-5, -999, -1}, -999, 0}));
+
+TEST(CellValues, ExtraValuesAreReadButNotKeptAndShortRecordsLeaveVoid) {
+  const std::string module = d_record({100, 200, 300, 9999, -500}) + d_record({400, 500});
+  CellValues stage(2, 3, module);
+  stage.converter.get_data(0);
+  stage.converter.get_data(1);
+  EXPECT_EQ(stage.row(0), (std::vector<int>{100, 200, 300}));
+  EXPECT_EQ(stage.row(1), (std::vector<int>{400, 500, -32767}));
+  EXPECT_EQ(stage.converter.max_elevation, 500);  // 9999 was not counted
+  EXPECT_EQ(stage.converter.min_elevation, 100);  // nor -500
+}
+
+TEST(CellValues, FirstRecordWithoutLeaderReadsNoValues) {
+  const std::string module =
+      Bytes().text("     1").byte(FT).text("CEL0").byte(FT).value16(700).byte(FT).str();
+  CellValues stage(1, 2, module);
+  stage.converter.get_data(0);
+  EXPECT_EQ(stage.converter.data_elements, 0);
+  EXPECT_EQ(stage.row(0), (std::vector<int>{-32767, -32767}));
+}
+
+// A record cut anywhere ends at the end of the file, never past it: the
+// values read so far are kept, the rest of the row stays void.
+TEST(CellValues, TruncatedRecordStopsAtTheEndOfTheFile) {
+  const std::string whole = d_record({100, 200, 300});
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    CellValues stage(1, 3, whole.substr(0, length));
+    stage.converter.get_data(0);
+    EXPECT_TRUE(stage.converter.infile1.at_end());
+    const int complete_values = length < 52 ? 0 : static_cast<int>(length - 52) / 2;
+    for (int j = 0; j < 3; ++j)
+      EXPECT_EQ(stage.row(0)[j], j < complete_values ? 100 * (j + 1) : -32767);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The module writer used for fixtures, sample data and the benchmark: what it
+// writes must convert to the height field its grid describes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sdts_writer.h"
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+TEST(SdtsWriter, LayerDefinitionKeepsTheCountsAtByte267) {
+  const std::string ldef = sdts::ldef_module(470, 350);
+  // Two records, each as long as its leader says: the descriptive one ('L')
+  // and the data record ('D').
+  const std::size_t descriptive = std::stoul(ldef.substr(0, 5));
+  EXPECT_EQ(ldef[6], 'L');
+  EXPECT_EQ(ldef[descriptive + 6], 'D');
+  EXPECT_EQ(descriptive + std::stoul(ldef.substr(descriptive, 5)), ldef.size());
+  EXPECT_EQ(ldef.substr(267, 8), "470\x1F" "350\x1F");
+}
+
+class GeneratedPair : public ::testing::TestWithParam<sdts::Layout> {};
+
+// Converts a generated quad and checks every pixel against the grid: voids
+// black, the rest the elevation mapped linearly onto 0..60000 (within the
+// one unit of truncation), the first record at the top of the picture.
+TEST_P(GeneratedPair, ConvertsToItsHeightField) {
+  const int rows = 57, cols = 43;
+  const sdts::Grid grid = sdts::synthetic_terrain(rows, cols, 7);
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(rows, cols));
+  dir.write("1234cel0.ddf", sdts::cel0_module(grid, GetParam()));
+  const RunResult run = run_with_pipes(dir.path(), "1234ldef.ddf\n1234cel0.ddf\nq.tga\n");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+
+  int lowest = 9000, highest = 0, voids = 0;
+  for (std::int16_t e : grid.cells) {
+    if (e > -1000) {
+      lowest = std::min<int>(lowest, e);
+      highest = std::max<int>(highest, e);
+    }
+  }
+  const std::string tga = dir.read("q.tga");
+  ASSERT_EQ(tga.size(), 18u + 3u * rows * cols);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      const std::size_t at = 18 + 3 * (static_cast<std::size_t>(rows - 1 - y) * cols + x);
+      const auto blue = static_cast<unsigned char>(tga[at]);
+      const int height = static_cast<unsigned char>(tga[at + 1]) |
+                         static_cast<unsigned char>(tga[at + 2]) << 8;
+      const int e = grid.at(y, x);
+      if (e < -1000) {
+        ++voids;
+        EXPECT_EQ(blue, 0);
+        EXPECT_EQ(height, 0);
+        continue;
+      }
+      EXPECT_EQ(blue, 255);
+      const double exact = 60000.0 * (e - lowest) / (highest - lowest);
+      EXPECT_LE(std::fabs(height - exact), 1.0) << "row " << y << " col " << x;
+    }
+  }
+  EXPECT_GT(voids, 0);  // the ragged border is there
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, GeneratedPair,
+                         ::testing::Values(sdts::Layout::own_leaders,
+                                           sdts::Layout::reused_leader),
+                         layout_name);
+
+}  // namespace

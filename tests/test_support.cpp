@@ -1,0 +1,344 @@
+#include "test_support.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform.h"
+
+namespace testing_support {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
+  return ::remove(path);
+}
+
+int ms_left(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+int decode_status(int status) {
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status);
+  return -1;
+}
+
+// Ends a child that overran its time and reaps it.
+void kill_and_reap(pid_t child) {
+  ::kill(child, SIGKILL);
+  int status;
+  ::waitpid(child, &status, 0);
+}
+
+// Waits for the child to end until the deadline; true when it was reaped.
+bool reap(pid_t child, Clock::time_point deadline, int* exit_status) {
+  int status = 0;
+  pid_t reaped;
+  while ((reaped = ::waitpid(child, &status, WNOHANG)) == 0 && ms_left(deadline) > 0)
+    ::usleep(2000);
+  if (reaped != child)
+    return false;
+  *exit_status = decode_status(status);
+  return true;
+}
+
+}  // namespace
+
+// --- TempDir ---------------------------------------------------------------
+
+TempDir::TempDir() {
+  char name[] = "/tmp/kalveron-test.XXXXXX";
+  if (!::mkdtemp(name))
+    throw std::runtime_error("mkdtemp failed");
+  path_ = name;
+}
+
+TempDir::~TempDir() { ::nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+
+void TempDir::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out)
+    throw std::runtime_error("cannot write " + file(name));
+}
+
+std::string TempDir::read(const std::string& name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool TempDir::exists(const std::string& name) const {
+  struct stat status;
+  return ::stat(file(name).c_str(), &status) == 0;
+}
+
+// --- ConsoleCapture --------------------------------------------------------
+
+ConsoleCapture::ConsoleCapture(const std::string& input) {
+  stream_ = ::open_memstream(&buffer_, &size_);
+  int ends[2];
+  if (!stream_ || ::pipe(ends) != 0)
+    throw std::runtime_error("cannot capture the console");
+  // Small inputs fit the pipe's buffer, so writing before reading is safe.
+  if (::write(ends[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+    throw std::runtime_error("console input too long for a pipe");
+  ::close(ends[1]);
+  input_fd_ = ends[0];
+  console::use_streams(input_fd_, stream_);
+  console::set_key_waits(false);
+}
+
+ConsoleCapture::~ConsoleCapture() {
+  console::use_streams(STDIN_FILENO, nullptr);
+  console::set_key_waits(true);
+  std::fclose(stream_);
+  std::free(buffer_);
+  ::close(input_fd_);
+}
+
+std::string ConsoleCapture::text() {
+  std::fflush(stream_);
+  return std::string(buffer_, size_);
+}
+
+// --- Child processes -------------------------------------------------------
+
+RunResult run_with_pipes(const std::string& dir, const std::string& input, int timeout_ms) {
+  int in[2], out[2], err[2];
+  if (::pipe(in) || ::pipe(out) || ::pipe(err))
+    throw std::runtime_error("pipe failed");
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+      ::close(fd);
+    if (::chdir(dir.c_str()) == 0)
+      ::execl(KALVERON_EXE, KALVERON_EXE, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  RunResult run;
+  std::size_t written = 0;
+  int to_child = in[1];
+  if (input.empty()) {
+    ::close(to_child);
+    to_child = -1;
+  }
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  bool out_open = true, err_open = true;
+  while ((out_open || err_open) && ms_left(deadline) > 0) {
+    pollfd fds[3] = {{out_open ? out[0] : -1, POLLIN, 0},
+                     {err_open ? err[0] : -1, POLLIN, 0},
+                     {to_child, POLLOUT, 0}};
+    if (::poll(fds, 3, ms_left(deadline)) <= 0)
+      continue;
+    char chunk[65536];
+    for (int k = 0; k < 2; ++k) {
+      if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR)))
+        continue;
+      ssize_t n = ::read(fds[k].fd, chunk, sizeof chunk);
+      if (n > 0)
+        (k == 0 ? run.out : run.err).append(chunk, static_cast<std::size_t>(n));
+      else
+        (k == 0 ? out_open : err_open) = false;
+    }
+    if (to_child >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t n = ::write(to_child, input.data() + written, input.size() - written);
+      if (n > 0)
+        written += static_cast<std::size_t>(n);
+      if (n < 0 || written == input.size()) {
+        ::close(to_child);
+        to_child = -1;
+      }
+    }
+  }
+  if (to_child >= 0)
+    ::close(to_child);
+  ::close(out[0]);
+  ::close(err[0]);
+
+  if (!reap(child, deadline, &run.exit_status))
+    kill_and_reap(child);
+  return run;
+}
+
+PtySession::PtySession(const std::string& dir) {
+  winsize size = {24, 80, 0, 0};
+  child_ = ::forkpty(&master_, nullptr, nullptr, &size);
+  if (child_ < 0)
+    throw std::runtime_error("forkpty failed");
+  if (child_ == 0) {
+    if (::chdir(dir.c_str()) == 0)
+      ::execl(KALVERON_EXE, KALVERON_EXE, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+}
+
+PtySession::~PtySession() {
+  if (!reaped_ && child_ > 0)
+    kill_and_reap(child_);
+  ::close(master_);
+}
+
+bool PtySession::read_some(int timeout_ms) {
+  if (closed_)
+    return false;
+  pollfd fd = {master_, POLLIN, 0};
+  if (::poll(&fd, 1, timeout_ms) <= 0)
+    return false;
+  char chunk[4096];
+  ssize_t n = ::read(master_, chunk, sizeof chunk);
+  if (n <= 0) {  // EIO once the child has closed the terminal
+    closed_ = true;
+    return false;
+  }
+  transcript_.append(chunk, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool PtySession::wait_for(const std::string& text, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const std::size_t found = transcript_.find(text, seen_);
+    if (found != std::string::npos) {
+      seen_ = found + text.size();
+      return true;
+    }
+    if (ms_left(deadline) == 0 || (!read_some(ms_left(deadline)) && closed_))
+      return false;
+  }
+}
+
+bool PtySession::echo_on() const {
+  termios settings;
+  return ::tcgetattr(master_, &settings) == 0 && (settings.c_lflag & ECHO);
+}
+
+bool PtySession::wait_for_key_mode(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (ms_left(deadline) > 0) {
+    termios settings;
+    if (::tcgetattr(master_, &settings) == 0 && !(settings.c_lflag & (ECHO | ICANON)))
+      return true;
+    ::usleep(1000);
+  }
+  return false;
+}
+
+void PtySession::type(const std::string& bytes) {
+  if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("cannot type on the terminal");
+}
+
+int PtySession::finish(int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!closed_ && ms_left(deadline) > 0)
+    read_some(ms_left(deadline));
+  reaped_ = reap(child_, deadline, &status_);
+  return status_;
+}
+
+std::string layout_name(const ::testing::TestParamInfo<sdts::Layout>& info) {
+  return info.param == sdts::Layout::own_leaders ? "OwnLeaders" : "ReusedLeader";
+}
+
+// --- Expected console texts ------------------------------------------------
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string welcome_box() {
+  const std::string tab = "\t", blanks = "        ";
+  const std::string box[][2] = {
+      {tab, "*************************************************"},
+      {tab, "*                                               *"},
+      {tab, "*           Welcome to KALVERON.                *"},
+      {tab, "*                                               *"},
+      {tab, "*                                               *"},
+      {tab, "*   The program accepts as input 7.5' SDTS DEM  *"},
+      {tab, "*   files (1:24000 scale) and converts them to  *"},
+      {blanks, "*   16-bit TGA files suitable for input to      *"},
+      {blanks, "*   POV-Ray.  Input files should be of the      *"},
+      {tab, "*   form: 'xxxxldef.ddf' and 'xxxxcel0.ddf'.    *"},
+      {blanks, "*   These files are two of 18 .ddf files        *"},
+      {tab, "*   that result after downloading and unzipping *"},
+      {blanks, "*   the SDTS DEM profile. Follow the prompts    *"},
+      {blanks, "*   to create the TGA file.                     *"},
+      {tab, "*                                               *"},
+      {tab, "*   This program was revised 7/15/01 to accept  *"},
+      {tab, "*   the new SDTS file format.  The program will *"},
+      {tab, "*   currently handle only the smaller           *"},
+      {tab, "*   (30m posting) SDTS DEM file. This file      *"},
+      {tab, "*   should be ~350KB in size.                   *"},
+      {tab, "*                                               *"},
+      {tab, "*************************************************"},
+  };
+  std::string text;
+  for (const auto& line : box)
+    text += line[0] + line[1] + "\n";
+  return text + "\n  Press any key to continue\n";
+}
+
+std::string ldef_question() {
+  return "\n\nInput the SDTS ldef.ddf module.\n\n"
+         "\nThe correct file will look like 'xxxxldef.ddf'\n"
+         "\nNote 'el' not 'one'\n"
+         "...where the 'xxxx' part should be four digits.\n"
+         "Please type in the complete file name including the directory path\n"
+         "for example: c:\\7018ldef.ddf\n\n";
+}
+
+std::string cel0_question() {
+  return "\n\nInput the SDTS cel0.ddf module.\n\n"
+         "\nThe correct file will look like 'xxxxcel0.ddf'\n"
+         "\nNote 'zero' not 'oh'\n"
+         "...where the 'xxxx' part should be four digits.\n"
+         "Please type in the complete file name including the directory path\n"
+         "for example: c:\\7018cel0.ddf\n\n";
+}
+
+std::string output_question() {
+  return "\n\nInput the name of the output TGA file\n\n"
+         "Please type in the complete file name including the directory path\n"
+         "for example: a:\\outfile.tga\n\n";
+}
+
+std::string closing() { return "Press any key to continue\nDone\n"; }
+
+std::string cannot_open(const std::string& name) {
+  return "**Cannot open" + name + "**\nPlease try again.\n\n";
+}
+
+}  // namespace testing_support

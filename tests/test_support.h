@@ -1,0 +1,159 @@
+// Helpers shared by the test suites: byte tables, temporary folders, captured
+// console, and the converter run as a child process on pipes or on a
+// pseudo-terminal.
+#ifndef KALVERON_TEST_SUPPORT_H
+#define KALVERON_TEST_SUPPORT_H
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include "KALVERON.h"
+#include "sdts_writer.h"
+
+namespace testing_support {
+
+// Builds binary fixtures from readable pieces: text, single bytes, 16-bit
+// values most significant byte first.
+class Bytes {
+public:
+  Bytes& text(const std::string& characters) {
+    bytes_ += characters;
+    return *this;
+  }
+  Bytes& byte(int value) {
+    bytes_ += static_cast<char>(value);
+    return *this;
+  }
+  Bytes& bytes(std::initializer_list<int> values) {
+    for (int value : values)
+      byte(value);
+    return *this;
+  }
+  Bytes& value16(int value) { return byte((value >> 8) & 0xFF).byte(value & 0xFF); }
+  Bytes& repeat(int count, char c) {
+    bytes_.append(static_cast<std::size_t>(count), c);
+    return *this;
+  }
+  const std::string& str() const { return bytes_; }
+  std::size_t size() const { return bytes_.size(); }
+
+private:
+  std::string bytes_;
+};
+
+constexpr int FT = 0x1E;  // ISO 8211 field terminator
+constexpr int UT = 0x1F;  // ISO 8211 unit terminator
+
+// A fresh folder under /tmp, removed with everything in it.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;  // the bytes, "" if missing
+  bool exists(const std::string& name) const;
+
+private:
+  std::string path_;
+};
+
+// Points the console at a memory buffer and at the given input lines, with
+// key waits off, for as long as it lives.
+class ConsoleCapture {
+public:
+  explicit ConsoleCapture(const std::string& input = "");
+  ~ConsoleCapture();
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+  std::string text();  // everything written so far
+
+private:
+  std::FILE* stream_ = nullptr;
+  char* buffer_ = nullptr;
+  std::size_t size_ = 0;
+  int input_fd_ = -1;
+};
+
+// A converter made with its starting values only, its console captured,
+// for tests that drive single stages. `open` puts fixture bytes on infile1.
+struct StageFixture {
+  explicit StageFixture(const std::string& input = "") : console(input) {}
+  files::InputFile& open(const std::string& bytes) {
+    dir.write("module.ddf", bytes);
+    converter.infile1.open(dir.file("module.ddf").c_str());
+    return converter.infile1;
+  }
+  TempDir dir;
+  ConsoleCapture console;  // outlives the converter, whose destructor writes
+  kalveron converter{starting_values_only};
+};
+
+// The result of one run of the converter.
+struct RunResult {
+  int exit_status = -1;  // -1: it did not end in time, or was killed
+  std::string out;
+  std::string err;
+};
+
+// Runs the converter in `dir` with `input` on a pipe as standard input, in a
+// new session, so it has no controlling terminal.
+RunResult run_with_pipes(const std::string& dir, const std::string& input, int timeout_ms = 10000);
+
+// The converter running on a pseudo-terminal: everything it writes, and the
+// echo of everything typed, as the user's screen receives it.
+class PtySession {
+public:
+  explicit PtySession(const std::string& dir);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Reads until `text` appears after what earlier waits have seen; false on
+  // timeout.
+  bool wait_for(const std::string& text, int timeout_ms = 5000);
+  // Waits until the terminal is out of canonical mode with echo off, as
+  // during a key wait; false on timeout.
+  bool wait_for_key_mode(int timeout_ms = 5000);
+  bool echo_on() const;  // the terminal's current ECHO flag
+  void type(const std::string& bytes);
+  // Reads to the end and returns the exit status; -1 when it did not end.
+  int finish(int timeout_ms = 5000);
+  const std::string& transcript() const { return transcript_; }
+
+private:
+  bool read_some(int timeout_ms);
+  int master_ = -1;
+  pid_t child_ = -1;
+  int status_ = -1;
+  bool reaped_ = false;
+  bool closed_ = false;
+  std::size_t seen_ = 0;  // the transcript up to here has been waited for
+  std::string transcript_;
+};
+
+// Names the cel0 record layout a parameterised test runs with.
+std::string layout_name(const ::testing::TestParamInfo<sdts::Layout>& info);
+
+// Line breaks as a terminal shows them.
+std::string crlf(const std::string& text);
+
+// The converter's expected console texts.
+std::string welcome_box();
+std::string ldef_question();
+std::string cel0_question();
+std::string output_question();
+std::string closing();
+std::string cannot_open(const std::string& name);
+
+}  // namespace testing_support
+
+#endif

@@ -1,0 +1,62 @@
+// The TGA header and pixel bytes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+// Writes a grid of heights with the two writer members and returns the file.
+std::string tga_of(const std::vector<std::vector<std::uint16_t>>& heights, int cols) {
+  StageFixture stage;
+  kalveron& k = stage.converter;
+  const auto rows = static_cast<std::int16_t>(heights.size());
+  k.nrows = rows;
+  k.ncols = static_cast<std::int16_t>(cols);
+  k.setup_array(k.nrows, k.ncols);
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j)
+      k.processed_array[i][j] = heights[i][j];
+
+  const std::string path = stage.dir.file("out.tga");
+  EXPECT_TRUE(k.outfile1.open(path.c_str()));
+  k.WriteHeaderData(k.outfile1, k.nrows, k.ncols);
+  k.Write_to_File(k.outfile1, k.nrows, k.ncols, k.processed_array);
+  EXPECT_TRUE(k.outfile1.close());
+  return stage.dir.read("out.tga");
+}
+
+TEST(TgaWriter, HeaderAndPixelsOfTwoRowsOfThree) {
+  const std::string file = tga_of({{0, 60000, 255}, {65535, 256, 1}}, 3);
+  EXPECT_EQ(file, Bytes()
+                      // no ID, no colour map, uncompressed true-colour
+                      .bytes({0, 0, 2})
+                      .bytes({0, 0, 0, 0, 0})  // colour map specification
+                      .bytes({0, 0, 0, 0})     // origin
+                      .bytes({3, 0, 2, 0})     // width 3, height 2
+                      .bytes({24, 0})          // 24 bits a pixel, origin lower left
+                      // blue 255, green the low byte, red the high byte
+                      .bytes({255, 0, 0, 255, 0x60, 0xEA, 255, 255, 0})
+                      // void is black
+                      .bytes({0, 0, 0, 255, 0, 1, 255, 1, 0})
+                      .str());
+}
+
+TEST(TgaWriter, WidthAndHeightAreLowByteFirst) {
+  const std::string file = tga_of({std::vector<std::uint16_t>(300, 7)}, 300);
+  ASSERT_EQ(file.size(), 18u + 3 * 300);
+  EXPECT_EQ(static_cast<unsigned char>(file[12]), 44);
+  EXPECT_EQ(static_cast<unsigned char>(file[13]), 1);
+  EXPECT_EQ(static_cast<unsigned char>(file[14]), 1);
+  EXPECT_EQ(static_cast<unsigned char>(file[15]), 0);
+}
+
+TEST(TgaWriter, NoRowsIsTheHeaderAlone) {
+  const std::string file = tga_of({}, 5);
+  EXPECT_EQ(file, Bytes().bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 24, 0}).str());
+}
+
+}  // namespace
