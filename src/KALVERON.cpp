@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "int16.h"
+#include "cell_values.h"
 
 kalveron::kalveron(starting_values_only_t)
     : raw_array(nullptr), processed_array(nullptr), mirror_array(nullptr), infileBuffer(),
@@ -57,22 +57,12 @@ void kalveron::ContainerFunction() {
   strip_cel0_ddr();
   if (diagnostics::run_stopped())
     return;
-  // One data record per grid row. A file that ends early leaves the rows not
-  // read void; the conversion goes on with a warning.
+  // One data record per grid row. A record that ends the reading (the file
+  // ends early, or its layout cannot be followed) closes infile1; the rows
+  // not read stay void and the conversion goes on.
   row_index = 0;
-  for (int record = 0; record < nrows; ++record) {
+  for (int record = 0; record < nrows && infile1.is_open(); ++record) {
     get_data(row_index);
-    if (infile1.at_end()) {
-      if (infile1.read_error())
-        diagnostics::warning("%s: read error in row %d of %d (%s); the rows "
-                             "not read are void",
-                             infileBuffer, record + 1, nrows, std::strerror(infile1.read_error()));
-      else
-        diagnostics::warning("%s: the file ended after %d of %d rows; the "
-                             "rows not read are void",
-                             infileBuffer, record, nrows);
-      break;
-    }
     row_index = low16(row_index + 1);
   }
   infile1.close();

@@ -26,23 +26,23 @@ public:
   kalveron();
   explicit kalveron(starting_values_only_t);
   ~kalveron();
-  kalveron(const kalveron &) = delete;
-  kalveron &operator=(const kalveron &) = delete;
+  kalveron(const kalveron&) = delete;
+  kalveron& operator=(const kalveron&) = delete;
 
   // The run (KALVERON.cpp)
   void ContainerFunction();
 
   // Console dialogue (dialogue.cpp)
   void Write_Banner();
-  void Open_ldef_ForInput(files::InputFile &someFile, char *somefileBuffer);
-  void OpenForInput(files::InputFile &someFile, char *somefileBuffer);
-  void OpenForOutput(files::OutputFile &otherFile, char *outfileBuffer);
+  void Open_ldef_ForInput(files::InputFile& someFile, char* somefileBuffer);
+  void OpenForInput(files::InputFile& someFile, char* somefileBuffer);
+  void OpenForOutput(files::OutputFile& otherFile, char* outfileBuffer);
 
   // ISO 8211 byte primitives and the two module readers (module_readers.cpp)
-  BYTE ReadOneByte(files::InputFile &someFile);
-  void strip(files::InputFile &someFile, std::int16_t ddr_bytes);
-  std::int16_t get_length(files::InputFile &someFile, std::int16_t byte_number);
-  std::int16_t get_target(files::InputFile &someFile);
+  BYTE ReadOneByte(files::InputFile& someFile);
+  void strip(files::InputFile& someFile, std::int16_t ddr_bytes);
+  std::int16_t get_length(files::InputFile& someFile, std::int16_t byte_number);
+  std::int16_t get_target(files::InputFile& someFile);
   std::uint16_t LittleEndian(BYTE low, BYTE high);
   void get_rows_cols2();
   void strip_cel0_ddr();
@@ -50,49 +50,49 @@ public:
 
   // Grid storage, scaling and reorientation (grid.cpp)
   void setup_array(std::int16_t number_rows, std::int16_t number_columns);
-  void allocate(std::int16_t **tempArray, std::int16_t rows, std::int16_t columns);
-  void allocate2(std::uint16_t **tempArray, std::int16_t rows, std::int16_t columns);
-  void de_allocate(std::int16_t **tempArray, std::int16_t rows);
-  void de_allocate2(std::uint16_t **tempArray, std::int16_t rows);
+  void allocate(std::int16_t** tempArray, std::int16_t rows, std::int16_t columns);
+  void allocate2(std::uint16_t** tempArray, std::int16_t rows, std::int16_t columns);
+  void de_allocate(std::int16_t** tempArray, std::int16_t rows);
+  void de_allocate2(std::uint16_t** tempArray, std::int16_t rows);
   void get_slope(std::int16_t max_elevation, std::int16_t min_elevation);
   void process_array(float colormap_slope, float colormap_intercept);
 
   // TGA height field (tga_writer.cpp)
-  void WriteHeaderData(files::OutputFile &outfile1, std::int16_t r, std::int16_t c);
-  void Write_to_File(files::OutputFile &outfile1, std::int16_t r, std::int16_t c,
-                     std::uint16_t **some_array);
+  void WriteHeaderData(files::OutputFile& outfile1, std::int16_t r, std::int16_t c);
+  void Write_to_File(files::OutputFile& outfile1, std::int16_t r, std::int16_t c,
+                     std::uint16_t** some_array);
 
   // A grid is nrows + 1 row pointers, each to a row of ncols values; the
   // last row is spare.
-  std::int16_t **raw_array;        // elevations as read
-  std::uint16_t **processed_array; // scaled heights, rows reversed
-  std::uint16_t **mirror_array;    // scratch of the reorientation
+  std::int16_t** raw_array;         // elevations as read
+  std::uint16_t** processed_array;  // scaled heights, rows reversed
+  std::uint16_t** mirror_array;     // scratch of the reorientation
 
-  char infileBuffer[40];    // cel0 file name
-  char ldef_fileBuffer[40]; // ldef file name
-  char outfileBuffer[40];   // output TGA file name
+  char infileBuffer[40];     // cel0 file name
+  char ldef_fileBuffer[40];  // ldef file name
+  char outfileBuffer[40];    // output TGA file name
 
-  std::int16_t ddr_bytes;     // length of the cel0 data descriptive record
-  std::int16_t record_bytes;  // length of the cel0 data record being read
-  std::int16_t data_pointer;  // base address of that record's field area
-  std::int16_t data_elements; // 16-bit values in that record
-  std::int16_t data_offset;   // position of the cell values in the field area
+  std::int16_t ddr_bytes;      // length of the cel0 data descriptive record
+  std::int16_t record_bytes;   // length of the cel0 data record being read
+  std::int16_t data_pointer;   // base address of that record's field area
+  std::int16_t data_elements;  // 16-bit values in that record
+  std::int16_t data_offset;    // position of the cell values in the field area
   std::int16_t nrows;
   std::int16_t ncols;
-  std::int16_t row_index; // row being read
+  std::int16_t row_index;  // row being read
   std::int16_t max_elevation;
   std::int16_t min_elevation;
   std::int16_t elevrange;
-  std::int16_t counter;         // reverse column index of the mirroring pass
-  std::int16_t row_counter;     // reverse row index of the rotation pass
-  std::int16_t col_counter;     // reverse column index of the rotation pass
-  float colormap_slope;         // height per metre of elevation
-  float colormap_intercept;     // height of elevation 0
-  std::int16_t elevation_value; // the value just read
-  BYTE lowByte;                 // its second byte
-  BYTE highByte;                // its first byte
-  BYTE leader_id;               // leader identifier of the record being read
-  BYTE tempchar;                // the last terminator byte read
+  std::int16_t counter;          // reverse column index of the mirroring pass
+  std::int16_t row_counter;      // reverse row index of the rotation pass
+  std::int16_t col_counter;      // reverse column index of the rotation pass
+  float colormap_slope;          // height per metre of elevation
+  float colormap_intercept;      // height of elevation 0
+  std::int16_t elevation_value;  // the value just read
+  BYTE lowByte;                  // its second byte
+  BYTE highByte;                 // its first byte
+  BYTE leader_id;                // leader identifier of the record being read
+  BYTE tempchar;                 // the last terminator byte read
 
   // The 18-byte TGA file header, fields in file order; two-byte numbers are
   // stored low byte first.
@@ -117,8 +117,8 @@ public:
     BYTE ImageDescriptorByte;
   } TGAHEADER;
 
-  files::InputFile infile1;   // the ldef file, then the cel0 file
-  files::OutputFile outfile1; // the TGA file
+  files::InputFile infile1;    // the ldef file, then the cel0 file
+  files::OutputFile outfile1;  // the TGA file
 };
 
 #endif

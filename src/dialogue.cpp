@@ -5,7 +5,7 @@
 namespace {
 
 // Each line is 49 characters after its indentation, a tab or eight blanks.
-const char *const kWelcomeBox[] = {
+const char* const kWelcomeBox[] = {
     "\t*************************************************",
     "\t*                                               *",
     "\t*           Welcome to KALVERON.                *",
@@ -31,7 +31,7 @@ const char *const kWelcomeBox[] = {
 };
 
 // The texts of each question, written in order before the name is read.
-const char *const kLdefQuestion[] = {
+const char* const kLdefQuestion[] = {
     "\n\nInput the SDTS ldef.ddf module.\n\n",
     "\nThe correct file will look like 'xxxxldef.ddf'\n",
     "\nNote 'el' not 'one'\n",
@@ -41,7 +41,7 @@ const char *const kLdefQuestion[] = {
     nullptr,
 };
 
-const char *const kCel0Question[] = {
+const char* const kCel0Question[] = {
     "\n\nInput the SDTS cel0.ddf module.\n\n",
     "\nThe correct file will look like 'xxxxcel0.ddf'\n",
     "\nNote 'zero' not 'oh'\n",
@@ -51,7 +51,7 @@ const char *const kCel0Question[] = {
     nullptr,
 };
 
-const char *const kOutputQuestion[] = {
+const char* const kOutputQuestion[] = {
     "\n\nInput the name of the output TGA file\n\n",
     "Please type in the complete file name including",
     " the directory path\n",
@@ -67,9 +67,9 @@ constexpr int kDiscardedCharacters = 100;
 // Asks the question until the typed name opens on the stream. Returns false
 // when standard input ends first.
 template <class Stream>
-bool ask_until_open(const char *const *question, Stream &stream, char *name) {
+bool ask_until_open(const char* const* question, Stream& stream, char* name) {
   for (;;) {
-    for (const char *const *text = question; *text; ++text)
+    for (const char* const* text = question; *text; ++text)
       console::write(*text);
     if (!console::read_line(name, kNameBufferSize, kDiscardedCharacters))
       return false;
@@ -79,10 +79,10 @@ bool ask_until_open(const char *const *question, Stream &stream, char *name) {
   }
 }
 
-} // namespace
+}  // namespace
 
 void kalveron::Write_Banner() {
-  for (const char *line : kWelcomeBox) {
+  for (const char* line : kWelcomeBox) {
     console::write(line);
     console::write("\n");
   }
@@ -91,7 +91,7 @@ void kalveron::Write_Banner() {
   console::wait_for_key();
 }
 
-void kalveron::Open_ldef_ForInput(files::InputFile &someFile, char *somefileBuffer) {
+void kalveron::Open_ldef_ForInput(files::InputFile& someFile, char* somefileBuffer) {
   if (!ask_until_open(kLdefQuestion, someFile, somefileBuffer)) {
     diagnostics::error("standard input ended before the ldef file was named");
     return;
@@ -99,7 +99,7 @@ void kalveron::Open_ldef_ForInput(files::InputFile &someFile, char *somefileBuff
   someFile.close();
 }
 
-void kalveron::OpenForInput(files::InputFile &someFile, char *somefileBuffer) {
+void kalveron::OpenForInput(files::InputFile& someFile, char* somefileBuffer) {
   if (!ask_until_open(kCel0Question, someFile, somefileBuffer)) {
     diagnostics::error("standard input ended before the cel0 file was named");
     return;
@@ -107,7 +107,7 @@ void kalveron::OpenForInput(files::InputFile &someFile, char *somefileBuffer) {
   someFile.close();
 }
 
-void kalveron::OpenForOutput(files::OutputFile &otherFile, char *outfileBuffer) {
+void kalveron::OpenForOutput(files::OutputFile& otherFile, char* outfileBuffer) {
   if (!ask_until_open(kOutputQuestion, otherFile, outfileBuffer))
     diagnostics::error("standard input ended before the output file was named; nothing "
                        "was written");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KALVERON.h"
-#include "int16.h"
+#include "cell_values.h"
 
 // The intercept is computed in x87 double-extended precision, whose last bits
 // decide how some whole-number heights truncate.
@@ -18,20 +18,15 @@ static_assert(std::numeric_limits<float>::is_iec559, "float must be IEEE single"
 
 namespace {
 
-constexpr long double kFullScale = 60000.0L; // height of the highest elevation
-constexpr std::uint16_t kVoidHeight = 65535; // written as a black pixel
-constexpr int kLowestValid = -1000;          // lower values are void cells
+constexpr long double kFullScale = 60000.0L;  // height of the highest elevation
 
-// A raw cell no record has written: below -1000, so it becomes void.
-constexpr std::int16_t kUnreadElevation = -32767;
-
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Storage
 // ---------------------------------------------------------------------------
 
-void kalveron::allocate(std::int16_t **tempArray, std::int16_t rows, std::int16_t columns) {
+void kalveron::allocate(std::int16_t** tempArray, std::int16_t rows, std::int16_t columns) {
   const int width = std::max<int>(columns, 0);
   for (int j = 0; j <= rows; ++j) {
     tempArray[j] = new (std::nothrow) std::int16_t[width];
@@ -40,7 +35,7 @@ void kalveron::allocate(std::int16_t **tempArray, std::int16_t rows, std::int16_
   }
 }
 
-void kalveron::allocate2(std::uint16_t **tempArray, std::int16_t rows, std::int16_t columns) {
+void kalveron::allocate2(std::uint16_t** tempArray, std::int16_t rows, std::int16_t columns) {
   const int width = std::max<int>(columns, 0);
   for (int j = 0; j <= rows; ++j) {
     tempArray[j] = new (std::nothrow) std::uint16_t[width];
@@ -49,13 +44,13 @@ void kalveron::allocate2(std::uint16_t **tempArray, std::int16_t rows, std::int1
   }
 }
 
-void kalveron::de_allocate(std::int16_t **tempArray, std::int16_t rows) {
+void kalveron::de_allocate(std::int16_t** tempArray, std::int16_t rows) {
   for (int i = 0; i <= rows; ++i)
     delete[] tempArray[i];
   delete[] tempArray;
 }
 
-void kalveron::de_allocate2(std::uint16_t **tempArray, std::int16_t rows) {
+void kalveron::de_allocate2(std::uint16_t** tempArray, std::int16_t rows) {
   for (int i = 0; i <= rows; ++i)
     delete[] tempArray[i];
   delete[] tempArray;
@@ -63,7 +58,7 @@ void kalveron::de_allocate2(std::uint16_t **tempArray, std::int16_t rows) {
 
 namespace {
 
-template <class Cell> bool every_row_allocated(Cell **grid, int rows) {
+template <class Cell> bool every_row_allocated(Cell** grid, int rows) {
   if (!grid)
     return false;
   for (int i = 0; i <= rows; ++i)
@@ -72,7 +67,7 @@ template <class Cell> bool every_row_allocated(Cell **grid, int rows) {
   return true;
 }
 
-} // namespace
+}  // namespace
 
 // Each grid has one row pointer more than it has rows, and so one spare row.
 // Rows that fail to allocate stay null, which the release in the destructor
@@ -85,13 +80,13 @@ void kalveron::setup_array(std::int16_t number_rows, std::int16_t number_columns
   }
   const int pointers = number_rows + 1;
 
-  raw_array = new (std::nothrow) std::int16_t *[pointers]();
+  raw_array = new (std::nothrow) std::int16_t*[pointers]();
   if (raw_array)
     allocate(raw_array, number_rows, number_columns);
-  processed_array = new (std::nothrow) std::uint16_t *[pointers]();
+  processed_array = new (std::nothrow) std::uint16_t*[pointers]();
   if (processed_array)
     allocate2(processed_array, number_rows, number_columns);
-  mirror_array = new (std::nothrow) std::uint16_t *[pointers]();
+  mirror_array = new (std::nothrow) std::uint16_t*[pointers]();
   if (mirror_array)
     allocate2(mirror_array, number_rows, number_columns);
 
@@ -146,7 +141,7 @@ std::uint16_t height_of(int raw, float slope, float intercept) {
   return static_cast<std::uint16_t>(static_cast<std::int64_t>(sum));
 }
 
-} // namespace
+}  // namespace
 
 // Five passes over rows 0..nrows-1, columns 0..ncols-1: scale, mirror the
 // columns, copy back, turn by half a revolution, copy back. The two turns
@@ -164,16 +159,16 @@ void kalveron::process_array(float colormap_slope, float colormap_intercept) {
 
   // 1. Scale.
   for (int i = 0; i < rows; ++i) {
-    const std::int16_t *from = raw_array[i];
-    std::uint16_t *to = processed_array[i];
+    const std::int16_t* from = raw_array[i];
+    std::uint16_t* to = processed_array[i];
     for (int j = 0; j < cols; ++j)
       to[j] = heights[from[j] + 32768];
   }
 
   // 2. Mirror the columns into the scratch grid.
   for (int i = 0; i < rows; ++i) {
-    const std::uint16_t *from = processed_array[i];
-    std::uint16_t *to = mirror_array[i];
+    const std::uint16_t* from = processed_array[i];
+    std::uint16_t* to = mirror_array[i];
     for (int j = 0, reverse = cols - 1; j < cols; ++j, --reverse)
       to[reverse] = from[j];
     counter = low16(-1);
@@ -187,8 +182,8 @@ void kalveron::process_array(float colormap_slope, float colormap_intercept) {
   row_counter = low16(rows - 1);
   col_counter = low16(cols - 1);
   for (int i = 0; i < rows; ++i) {
-    const std::uint16_t *from = processed_array[i];
-    std::uint16_t *to = mirror_array[rows - 1 - i];
+    const std::uint16_t* from = processed_array[i];
+    std::uint16_t* to = mirror_array[rows - 1 - i];
     for (int j = 0, reverse = cols - 1; j < cols; ++j, --reverse)
       to[reverse] = from[j];
     col_counter = low16(-1);

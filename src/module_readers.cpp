@@ -10,10 +10,11 @@
 // Every primitive stops at the end of the file. A read past the last byte
 // gives nothing (ReadOneByte gives 0) and leaves infile1.at_end() set, which
 // is how the stages learn that a module was cut short.
+#include <algorithm>
 #include <cstring>
 
 #include "KALVERON.h"
-#include "int16.h"
+#include "cell_values.h"
 
 namespace {
 
@@ -41,12 +42,16 @@ public:
       }
     }
     if (state_ == State::digits) {
-      if (c >= '0' && c <= '9')
+      if (c >= '0' && c <= '9') {
         magnitude_ = magnitude_ * 10u + static_cast<std::uint32_t>(c - '0');
-      else
+        has_digit_ = true;
+      } else {
         state_ = State::done;
+      }
     }
   }
+
+  bool has_digit() const { return has_digit_; }
 
   std::int16_t value() const { return low16(negative_ ? 0u - magnitude_ : magnitude_); }
 
@@ -54,21 +59,35 @@ private:
   enum class State { leading, digits, done };
   State state_ = State::leading;
   bool negative_ = false;
+  bool has_digit_ = false;
   std::uint32_t magnitude_ = 0;
 };
 
-} // namespace
+// A fixed-width digit field: all `width` characters are consumed (fewer at
+// the end of the file) whatever they hold.
+DecimalField read_fixed_field(files::InputFile& in, int width) {
+  DecimalField field;
+  for (int k = 0; k < width; ++k) {
+    int c = in.get();
+    if (c < 0)
+      break;
+    field.feed(c);
+  }
+  return field;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Byte primitives
 // ---------------------------------------------------------------------------
 
-kalveron::BYTE kalveron::ReadOneByte(files::InputFile &someFile) {
+kalveron::BYTE kalveron::ReadOneByte(files::InputFile& someFile) {
   int c = someFile.get();
   return c < 0 ? 0 : static_cast<BYTE>(c);
 }
 
-void kalveron::strip(files::InputFile &someFile, std::int16_t ddr_bytes) {
+void kalveron::strip(files::InputFile& someFile, std::int16_t ddr_bytes) {
   for (int k = 0; k < ddr_bytes; ++k)
     if (someFile.get() < 0)
       return;
@@ -77,20 +96,13 @@ void kalveron::strip(files::InputFile &someFile, std::int16_t ddr_bytes) {
 // A fixed-width digit field: byte_number + 1 characters, all consumed
 // whatever they hold (get_length(4) reads a five-digit record length or base
 // address, get_length(2) a three-digit field length or position).
-std::int16_t kalveron::get_length(files::InputFile &someFile, std::int16_t byte_number) {
-  DecimalField field;
-  for (int k = 0; k <= byte_number; ++k) {
-    int c = someFile.get();
-    if (c < 0)
-      break;
-    field.feed(c);
-  }
-  return field.value();
+std::int16_t kalveron::get_length(files::InputFile& someFile, std::int16_t byte_number) {
+  return read_fixed_field(someFile, byte_number + 1).value();
 }
 
 // A variable-width subfield: everything up to and including its unit
 // terminator is consumed, and the characters before it converted.
-std::int16_t kalveron::get_target(files::InputFile &someFile) {
+std::int16_t kalveron::get_target(files::InputFile& someFile) {
   DecimalField field;
   for (;;) {
     int c = someFile.get();
@@ -174,26 +186,53 @@ void kalveron::strip_cel0_ddr() {
 //
 // L counts the values' bytes and the field terminator after them. The next
 // record is taken to start right after that terminator.
+//
+// A record that cannot be followed (no digit in its record length or base
+// address, or values that do not end in a field terminator) or that the end
+// of the file cuts short is not trusted: its row stays void, nothing of it
+// counts in the range, and infile1 is closed, which ends the reading.
 void kalveron::get_data(std::int16_t row_index) {
-  record_bytes = get_length(infile1, 4);
+  auto give_up = [&](const char* why) {
+    if (infile1.read_error())
+      diagnostics::warning(
+          "%s: cannot read record %d of %d (%s); it and the rows after it are void", infileBuffer,
+          row_index + 1, nrows, std::strerror(infile1.read_error()));
+    else if (why)
+      diagnostics::warning("%s: record %d of %d %s; it and the rows after it are void",
+                           infileBuffer, row_index + 1, nrows, why);
+    else
+      diagnostics::warning("%s: the file ends after %d of %d rows; the rows not read are void",
+                           infileBuffer, row_index, nrows);
+    infile1.close();
+  };
+
+  // The record length and base address are get_length(4) fields; whether
+  // they hold a digit at all tells a record that can be followed.
+  const DecimalField length_field = read_fixed_field(infile1, 5);
+  record_bytes = length_field.value();
   strip(infile1, 1);
   leader_id = ReadOneByte(infile1);
 
-  if (leader_id == 'D') {
+  if (leader_id == 'D' || leader_id == 'R') {
+    // The two layouts differ by one in where the directory's last entry
+    // stands, as their field positions have three digits or two.
+    const bool own_leader = leader_id == 'D';
     strip(infile1, 5);
-    data_pointer = get_length(infile1, 4);
-    strip(infile1, low16(data_pointer - 24));
+    const DecimalField base_field = read_fixed_field(infile1, 5);
+    data_pointer = base_field.value();
+    if (infile1.at_end())
+      return give_up(nullptr);
+    if (!length_field.has_digit() || !base_field.has_digit())
+      return give_up("has no digits in its record length or base address");
+    strip(infile1, low16(data_pointer - (own_leader ? 24 : 23)));
     data_elements = low16((get_length(infile1, 2) - 1) / 2);
     data_offset = get_length(infile1, 2);
-    strip(infile1, low16(data_offset + 1));
-  } else if (leader_id == 'R') {
-    strip(infile1, 5);
-    data_pointer = get_length(infile1, 4);
-    strip(infile1, low16(data_pointer - 23));
-    data_elements = low16((get_length(infile1, 2) - 1) / 2);
-    data_offset = get_length(infile1, 2);
-    strip(infile1, low16(data_offset - 1));
-    tempchar = ReadOneByte(infile1);
+    if (own_leader) {
+      strip(infile1, low16(data_offset + 1));
+    } else {
+      strip(infile1, low16(data_offset - 1));
+      tempchar = ReadOneByte(infile1);
+    }
   } else {
     ReadOneByte(infile1);
     for (int c = infile1.get(); c >= 0 && c != kFieldTerminator;)
@@ -202,10 +241,10 @@ void kalveron::get_data(std::int16_t row_index) {
 
   // Values beyond the row's ncols cells are read, so that the next record is
   // found where it starts, but neither kept nor counted.
-  std::int16_t *row = nullptr;
+  std::int16_t* row = nullptr;
   if (raw_array && row_index >= 0 && row_index < nrows)
     row = raw_array[row_index];
-  const int kept = row ? (data_elements < ncols ? data_elements : ncols) : 0;
+  const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
 
   // Locals while reading; the members get the last values afterwards.
   BYTE high = highByte, low = lowByte;
@@ -214,15 +253,13 @@ void kalveron::get_data(std::int16_t row_index) {
   for (int j = 0; j < data_elements; ++j) {
     high = ReadOneByte(infile1);
     low = ReadOneByte(infile1);
-    if (infile1.at_end())
-      break;
     value = low16(LittleEndian(high, low));
     if (j >= kept)
       continue;
     row[j] = value;
     // Only values above -1000 take part in the range; a value between 0
     // and 9000 can move both ends, since they start at 0 and 9000.
-    if (value > -1000) {
+    if (value > kLowestValid) {
       if (value <= lowest)
         lowest = value;
       if (value >= highest)
@@ -232,8 +269,13 @@ void kalveron::get_data(std::int16_t row_index) {
   highByte = high;
   lowByte = low;
   elevation_value = value;
+  tempchar = ReadOneByte(infile1);
+
+  if (infile1.at_end() || tempchar != kFieldTerminator) {
+    if (row)
+      std::fill_n(row, kept, kUnreadElevation);
+    return give_up(infile1.at_end() ? nullptr : "has values that do not end in a field terminator");
+  }
   min_elevation = lowest;
   max_elevation = highest;
-
-  tempchar = ReadOneByte(infile1);
 }

@@ -16,22 +16,22 @@
 
 namespace {
 
-std::FILE *g_output = nullptr; // null: standard output
+std::FILE* g_output = nullptr;  // null: standard output
 int g_input_fd = STDIN_FILENO;
 bool g_key_waits = true;
 
-std::FILE *output() {
+std::FILE* output() {
   return g_output ? g_output : stdout;
 }
 
-} // namespace
+}  // namespace
 
-void console::write(const char *text) {
+void console::write(const char* text) {
   std::fputs(text, output());
   std::fflush(output());
 }
 
-void console::writef(const char *format, ...) {
+void console::writef(const char* format, ...) {
   va_list args;
   va_start(args, format);
   std::vfprintf(output(), format, args);
@@ -49,7 +49,7 @@ std::string console::fixed5(double value) {
   return text;
 }
 
-void console::use_streams(int input_fd, std::FILE *out) {
+void console::use_streams(int input_fd, std::FILE* out) {
   g_input_fd = input_fd;
   g_output = out;
 }
@@ -98,7 +98,7 @@ private:
       }
       if (n < 0 && errno == EINTR)
         continue;
-      ended_ = true; // end of input, or input that cannot be read
+      ended_ = true;  // end of input, or input that cannot be read
       return false;
     }
   }
@@ -109,11 +109,11 @@ private:
 };
 
 LineSource g_lines;
-int g_lines_fd = STDIN_FILENO; // the descriptor g_lines has buffered from
+int g_lines_fd = STDIN_FILENO;  // the descriptor g_lines has buffered from
 
-} // namespace
+}  // namespace
 
-bool console::read_line(char *buffer, int size, int discard) {
+bool console::read_line(char* buffer, int size, int discard) {
   if (g_lines_fd != g_input_fd) {
     g_lines.forget();
     g_lines_fd = g_input_fd;
@@ -148,8 +148,8 @@ bool console::read_line(char *buffer, int size, int discard) {
 namespace {
 
 int g_key_fd = -1;
-termios g_cooked; // the settings to restore
-termios g_raw;    // the settings during the wait
+termios g_cooked;  // the settings to restore
+termios g_raw;     // the settings during the wait
 
 const int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 struct sigaction g_previous_ending[sizeof kEndingSignals / sizeof *kEndingSignals];
@@ -176,7 +176,7 @@ extern "C" void restore_and_stop(int) {
   sigemptyset(&stop_set);
   sigaddset(&stop_set, SIGTSTP);
   raise(SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop_set, nullptr); // stops here until continued
+  sigprocmask(SIG_UNBLOCK, &stop_set, nullptr);  // stops here until continued
   sigprocmask(SIG_BLOCK, &stop_set, nullptr);
 
   sigaction(SIGTSTP, &g_stop_action, nullptr);
@@ -204,7 +204,7 @@ void remove_key_wait_handlers() {
   sigaction(SIGTSTP, &g_previous_stop, nullptr);
 }
 
-} // namespace
+}  // namespace
 
 void console::wait_for_key() {
   if (!g_key_waits)
@@ -219,7 +219,7 @@ void console::wait_for_key() {
     opened_tty = fd >= 0;
   }
   if (fd < 0)
-    return; // no terminal: nobody to press a key
+    return;  // no terminal: nobody to press a key
 
   if (tcgetattr(fd, &g_cooked) == 0) {
     g_raw = g_cooked;
@@ -251,17 +251,17 @@ namespace {
 enum class Outcome { clean, warned, stopped };
 Outcome g_outcome = Outcome::clean;
 
-void report(const char *format, va_list args) {
+void report(const char* format, va_list args) {
   char message[512];
   std::vsnprintf(message, sizeof message, format, args);
-  std::fflush(output()); // keep the console and the reports in order
+  std::fflush(output());  // keep the console and the reports in order
   std::fprintf(stderr, "kalveron: %s\n", message);
   std::fflush(stderr);
 }
 
-} // namespace
+}  // namespace
 
-void diagnostics::warning(const char *format, ...) {
+void diagnostics::warning(const char* format, ...) {
   va_list args;
   va_start(args, format);
   report(format, args);
@@ -270,7 +270,7 @@ void diagnostics::warning(const char *format, ...) {
     g_outcome = Outcome::warned;
 }
 
-void diagnostics::error(const char *format, ...) {
+void diagnostics::error(const char* format, ...) {
   va_list args;
   va_start(args, format);
   report(format, args);
@@ -299,7 +299,7 @@ constexpr std::size_t kOutputBufferSize = std::size_t(1) << 20;
 
 // Opening with O_NONBLOCK keeps a FIFO from blocking the open; FIFOs and
 // sockets are refused below and everything else goes back to blocking reads.
-int open_readable(const char *name) {
+int open_readable(const char* name) {
   int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return -1;
@@ -314,13 +314,13 @@ int open_readable(const char *name) {
   return fd;
 }
 
-} // namespace
+}  // namespace
 
 files::InputFile::~InputFile() {
   close();
 }
 
-bool files::InputFile::open(const char *name) {
+bool files::InputFile::open(const char* name) {
   close();
   at_end_ = false;
   error_ = 0;
@@ -361,7 +361,7 @@ files::OutputFile::~OutputFile() {
   close();
 }
 
-bool files::OutputFile::open(const char *name) {
+bool files::OutputFile::open(const char* name) {
   close();
   error_ = 0;
   if (!buffer_)
@@ -382,7 +382,7 @@ void files::OutputFile::flush_buffer() {
     end_ = nowhere + sizeof nowhere;
     return;
   }
-  const unsigned char *from = buffer_.get();
+  const unsigned char* from = buffer_.get();
   while (fd_ >= 0 && error_ == 0 && from < next_) {
     ssize_t n = ::write(fd_, from, static_cast<std::size_t>(next_ - from));
     if (n > 0)

@@ -14,8 +14,8 @@ namespace console {
 
 // Writes text to the console and flushes it, so that every line reaches the
 // screen before the program waits for anything.
-void write(const char *text);
-void writef(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void write(const char* text);
+void writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A number in fixed-point notation with five decimals, rounded to nearest;
 // a value that rounds to zero is written "0.00000", never "-0.00000".
@@ -26,7 +26,7 @@ std::string fixed5(double value);
 // of the line: up to `discard` further characters, up to and including the
 // line break. Returns false when standard input has ended and no character
 // of a new line was there to read.
-bool read_line(char *buffer, int size, int discard);
+bool read_line(char* buffer, int size, int discard);
 
 // Waits for one key press on the terminal: no echo, no Enter needed, the key
 // consumed. Reads standard input when it is a terminal, else the controlling
@@ -37,24 +37,24 @@ void wait_for_key();
 
 // Test seams: where lines are read from and text is written to, and whether
 // key waits happen at all. The program itself never calls these.
-void use_streams(int input_fd, std::FILE *output);
+void use_streams(int input_fd, std::FILE* output);
 void set_key_waits(bool enabled);
 
-} // namespace console
+}  // namespace console
 
 namespace diagnostics {
 
 // Problems are reported on standard error, one line each, "kalveron: " first.
 // A warning lets the conversion go on; an error stops it. Either makes the
 // exit status 1.
-void warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-bool run_stopped(); // an error has been reported
-int exit_status();  // 0 when nothing was reported, 1 otherwise
-void begin_run();   // forget earlier reports (each converter starts clean)
+bool run_stopped();  // an error has been reported
+int exit_status();   // 0 when nothing was reported, 1 otherwise
+void begin_run();    // forget earlier reports (each converter starts clean)
 
-} // namespace diagnostics
+}  // namespace diagnostics
 
 namespace files {
 
@@ -64,13 +64,13 @@ class InputFile {
 public:
   InputFile() = default;
   ~InputFile();
-  InputFile(const InputFile &) = delete;
-  InputFile &operator=(const InputFile &) = delete;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
 
   // Opens an existing file that can be read: a regular file or a device,
   // never a directory. Any earlier state is forgotten.
-  bool open(const char *name);
-  void close(); // harmless when already closed
+  bool open(const char* name);
+  void close();  // harmless when already closed
   bool is_open() const { return fd_ >= 0; }
 
   // The next byte, or -1 when there is none (end of file or a read error).
@@ -80,16 +80,16 @@ public:
     return refill();
   }
 
-  bool at_end() const { return at_end_; }   // a read found no byte
-  int read_error() const { return error_; } // errno of a failed read, or 0
+  bool at_end() const { return at_end_; }    // a read found no byte
+  int read_error() const { return error_; }  // errno of a failed read, or 0
 
 private:
   int refill();
 
   int fd_ = -1;
   std::unique_ptr<unsigned char[]> buffer_;
-  const unsigned char *next_ = nullptr;
-  const unsigned char *end_ = nullptr;
+  const unsigned char* next_ = nullptr;
+  const unsigned char* end_ = nullptr;
   bool at_end_ = false;
   int error_ = 0;
 };
@@ -101,10 +101,10 @@ class OutputFile {
 public:
   OutputFile() = default;
   ~OutputFile();
-  OutputFile(const OutputFile &) = delete;
-  OutputFile &operator=(const OutputFile &) = delete;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 
-  bool open(const char *name);
+  bool open(const char* name);
   bool is_open() const { return fd_ >= 0; }
 
   void put(unsigned char byte) {
@@ -115,18 +115,18 @@ public:
 
   // Flushes and closes; false when any write failed. Harmless when closed.
   bool close();
-  int write_error() const { return error_; } // errno of the first failure
+  int write_error() const { return error_; }  // errno of the first failure
 
 private:
   void flush_buffer();
 
   int fd_ = -1;
   std::unique_ptr<unsigned char[]> buffer_;
-  unsigned char *next_ = nullptr;
-  unsigned char *end_ = nullptr;
+  unsigned char* next_ = nullptr;
+  unsigned char* end_ = nullptr;
   int error_ = 0;
 };
 
-} // namespace files
+}  // namespace files
 
 #endif

@@ -6,25 +6,25 @@
 // is a black pixel. The origin is the lower left corner: the first row
 // written is the bottom row of the picture.
 #include "KALVERON.h"
+#include "cell_values.h"
 
 namespace {
 
-constexpr std::uint16_t kVoidHeight = 65535;
 constexpr kalveron::BYTE kBlue = 255;
 
-} // namespace
+}  // namespace
 
-void kalveron::WriteHeaderData(files::OutputFile &outfile1, std::int16_t r, std::int16_t c) {
+void kalveron::WriteHeaderData(files::OutputFile& outfile1, std::int16_t r, std::int16_t c) {
   TGAHEADER Header = {
-      0,              // IDLengthByte: no image ID
-      0,              // ColorMapTypeByte: no colour map
-      2,              // ImageTypeByte: uncompressed true-colour
-      0,  0, 0, 0, 0, // colour map start, length and depth: unused
-      0,  0, 0, 0,    // X and Y origin
-      0,  0,          // width, set below
-      0,  0,          // height, set below
-      24,             // PixelDepthByte: bits per pixel
-      0,              // ImageDescriptorByte: origin lower left, no alpha
+      0,               // IDLengthByte: no image ID
+      0,               // ColorMapTypeByte: no colour map
+      2,               // ImageTypeByte: uncompressed true-colour
+      0,  0, 0, 0, 0,  // colour map start, length and depth: unused
+      0,  0, 0, 0,     // X and Y origin
+      0,  0,           // width, set below
+      0,  0,           // height, set below
+      24,              // PixelDepthByte: bits per pixel
+      0,               // ImageDescriptorByte: origin lower left, no alpha
   };
   Header.WidthByte1 = static_cast<BYTE>(c & 0xFF);
   Header.WidthByte2 = static_cast<BYTE>((c & 0xFF00) >> 8);
@@ -43,10 +43,10 @@ void kalveron::WriteHeaderData(files::OutputFile &outfile1, std::int16_t r, std:
     outfile1.put(field);
 }
 
-void kalveron::Write_to_File(files::OutputFile &outfile1, std::int16_t r, std::int16_t c,
-                             std::uint16_t **some_array) {
+void kalveron::Write_to_File(files::OutputFile& outfile1, std::int16_t r, std::int16_t c,
+                             std::uint16_t** some_array) {
   for (int i = 0; i < r; ++i) {
-    const std::uint16_t *row = some_array[i];
+    const std::uint16_t* row = some_array[i];
     for (int j = 0; j < c; ++j) {
       const std::uint16_t v = row[j];
       if (v == kVoidHeight) {

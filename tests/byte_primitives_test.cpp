@@ -56,7 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DigitCase{"plain count", "470\x1F#", 0, 470, '#'},
                       DigitCase{"two blanks first", "  470\x1F#", 0, 470, '#'},
                       DigitCase{"leading zeros", "00470\x1F#", 0, 470, '#'},
-                      DigitCase{"stops at a non-digit", "47\x1E" "0\x1F#", 0, 47, '#'},
+                      DigitCase{"stops at a non-digit",
+                                "47\x1E"
+                                "0\x1F#",
+                                0, 47, '#'},
                       DigitCase{"empty subfield", "\x1F#", 0, 0, '#'},
                       // Longer than five characters: the whole run converts.
                       DigitCase{"seven digits", "1234567\x1F#", 0, -10617, '#'},

@@ -57,8 +57,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, Dialogue,
-                         ::testing::Values(sdts::Layout::own_leaders,
-                                           sdts::Layout::reused_leader),
+                         ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
                          layout_name);
 
 // A user who mistypes twice, answers every question and presses two keys:
@@ -91,9 +90,8 @@ TEST_P(Dialogue, TerminalRunShowsExactlyTheDialogue) {
   const std::string expected =
       welcome_box() + ldef_question() + "\n" + cannot_open("") + ldef_question() + long_name +
       "\n" + cannot_open(long_name.substr(0, 39)) + ldef_question() + "7018ldef.ddf\n" +
-      "\nnrows is:  3\nncols is:  4\n" + cel0_question() + "7018cel0.ddf\n" +
-      reports_after_cel0() + output_question() + "out.tga\n" + "nrows is:  3\nncols is:  4\n" +
-      closing();
+      "\nnrows is:  3\nncols is:  4\n" + cel0_question() + "7018cel0.ddf\n" + reports_after_cel0() +
+      output_question() + "out.tga\n" + "nrows is:  3\nncols is:  4\n" + closing();
   EXPECT_EQ(pty.transcript(), crlf(expected));
   EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
 }
@@ -114,16 +112,15 @@ TEST_P(Dialogue, PipedRunNeedsNoKeys) {
 // again, also when the answer is a line longer than the name buffer.
 TEST_P(Dialogue, NamesThatDoNotOpenAreAskedAgain) {
   const std::string overlong(139, 'z');  // its line break is left for the next read
-  const RunResult run = run_with_pipes(
-      dir.path(), ".\n7018ldef.ddf\nnone.ddf\n" + overlong + "\n7018cel0.ddf\n" + "/\nout.tga\n");
+  const RunResult run = run_with_pipes(dir.path(), ".\n7018ldef.ddf\nnone.ddf\n" + overlong +
+                                                       "\n7018cel0.ddf\n" + "/\nout.tga\n");
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out, welcome_box() + ldef_question() + cannot_open(".") + ldef_question() +
-                         "\nnrows is:  3\nncols is:  4\n" + cel0_question() +
-                         cannot_open("none.ddf") + cel0_question() +
-                         cannot_open(overlong.substr(0, 39)) + cel0_question() + cannot_open("") +
-                         cel0_question() + reports_after_cel0() + output_question() +
-                         cannot_open("/") + output_question() + "nrows is:  3\nncols is:  4\n" +
-                         closing());
+  EXPECT_EQ(run.out,
+            welcome_box() + ldef_question() + cannot_open(".") + ldef_question() +
+                "\nnrows is:  3\nncols is:  4\n" + cel0_question() + cannot_open("none.ddf") +
+                cel0_question() + cannot_open(overlong.substr(0, 39)) + cel0_question() +
+                cannot_open("") + cel0_question() + reports_after_cel0() + output_question() +
+                cannot_open("/") + output_question() + "nrows is:  3\nncols is:  4\n" + closing());
   EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
 }
 
@@ -141,10 +138,9 @@ TEST_P(Dialogue, EndOfInputOnTheTerminalStopsTheRun) {
   ASSERT_TRUE(pty.wait_for_key_mode());
   pty.type("\x04");  // out of canonical mode Ctrl-D is just a key
   EXPECT_EQ(pty.finish(), 1);
-  EXPECT_NE(pty.transcript().find(
-                crlf(cel0_question() +
-                     "kalveron: standard input ended before the cel0 file was named\n" +
-                     closing())),
+  EXPECT_NE(pty.transcript().find(crlf(
+                cel0_question() +
+                "kalveron: standard input ended before the cel0 file was named\n" + closing())),
             std::string::npos);
   EXPECT_FALSE(dir.exists("out.tga"));
 }

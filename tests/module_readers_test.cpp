@@ -63,9 +63,9 @@ std::string d_record(const std::vector<int>& values, int count_in_directory = -1
   char length[16];
   std::snprintf(length, sizeof length, "%03d", 2 * count + 1);
   Bytes record;
-  record.text("00000 D     00045   3304");                               // leader
+  record.text("00000 D     00045   3304");                                        // leader
   record.text("0001007000").text(std::string("CVLS") + length + "007").byte(FT);  // directory
-  record.text("     1").byte(FT);                                         // 0001
+  record.text("     1").byte(FT);                                                 // 0001
   for (int v : values)
     record.value16(v);
   return record.byte(FT).str();
@@ -127,7 +127,12 @@ TEST(CellValues, RRecordThenRecordsUnderTheReusedLeader) {
     module.value16(v);
   module.byte(FT);
   for (int row : {2, 3}) {
-    module.text("     " + std::to_string(row)).byte(FT).text("CEL0").byte(UT).text("     1").byte(FT);
+    module.text("     " + std::to_string(row))
+        .byte(FT)
+        .text("CEL0")
+        .byte(UT)
+        .text("     1")
+        .byte(FT);
     for (int v : first)
       module.value16(v + row);
     module.byte(FT);
@@ -200,18 +205,39 @@ TEST(CellValues, FirstRecordWithoutLeaderReadsNoValues) {
   EXPECT_EQ(stage.row(0), (std::vector<int>{-32767, -32767}));
 }
 
-// A record cut anywhere ends at the end of the file, never past it: the
-// values read so far are kept, the rest of the row stays void.
-TEST(CellValues, TruncatedRecordStopsAtTheEndOfTheFile) {
+// A record cut anywhere stops at the end of the file, never past it. A
+// record that is not complete is not trusted: its row stays void, nothing of
+// it counts in the range, and the reading ends (infile1 is closed).
+TEST(CellValues, TruncatedRecordLeavesItsRowVoidAndEndsTheReading) {
   const std::string whole = d_record({100, 200, 300});
   for (std::size_t length = 0; length < whole.size(); ++length) {
     SCOPED_TRACE(length);
     CellValues stage(1, 3, whole.substr(0, length));
     stage.converter.get_data(0);
-    EXPECT_TRUE(stage.converter.infile1.at_end());
-    const int complete_values = length < 52 ? 0 : static_cast<int>(length - 52) / 2;
-    for (int j = 0; j < 3; ++j)
-      EXPECT_EQ(stage.row(0)[j], j < complete_values ? 100 * (j + 1) : -32767);
+    EXPECT_FALSE(stage.converter.infile1.is_open());
+    EXPECT_EQ(stage.row(0), (std::vector<int>{-32767, -32767, -32767}));
+    EXPECT_EQ(stage.converter.min_elevation, 9000);
+    EXPECT_EQ(stage.converter.max_elevation, 0);
+    EXPECT_EQ(diagnostics::exit_status(), 1);
+  }
+}
+
+// Records whose layout cannot be followed end the reading the same way.
+TEST(CellValues, RecordsThatCannotBeFollowedEndTheReading) {
+  std::string blank_base = d_record({100, 200});
+  blank_base.replace(12, 5, "     ");
+  std::string blank_length = d_record({100, 200});
+  blank_length.replace(0, 5, "     ");
+  std::string long_field = d_record({100, 200});
+  long_field.replace(38, 3, "007");  // three values claimed, two there
+  for (const std::string& bad : {blank_base, blank_length, long_field}) {
+    CellValues stage(2, 2, d_record({10, 20}) + bad + d_record({30, 40}));
+    stage.converter.get_data(0);
+    stage.converter.get_data(1);
+    EXPECT_FALSE(stage.converter.infile1.is_open());
+    EXPECT_EQ(stage.row(0), (std::vector<int>{10, 20}));
+    EXPECT_EQ(stage.row(1), (std::vector<int>{-32767, -32767}));
+    EXPECT_EQ(stage.converter.max_elevation, 20);
   }
 }
 

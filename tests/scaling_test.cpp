@@ -70,7 +70,8 @@ TEST_P(Height, OfOneCell) {
   k.nrows = k.ncols = 1;
   k.setup_array(1, 1);
   k.raw_array[0][0] = static_cast<std::int16_t>(c.raw);
-  k.get_slope(static_cast<std::int16_t>(c.max_elevation), static_cast<std::int16_t>(c.min_elevation));
+  k.get_slope(static_cast<std::int16_t>(c.max_elevation),
+              static_cast<std::int16_t>(c.min_elevation));
   k.process_array(k.colormap_slope, k.colormap_intercept);
   EXPECT_EQ(k.processed_array[0][0], c.height);
 }

@@ -19,7 +19,8 @@ TEST(SdtsWriter, LayerDefinitionKeepsTheCountsAtByte267) {
   EXPECT_EQ(ldef[6], 'L');
   EXPECT_EQ(ldef[descriptive + 6], 'D');
   EXPECT_EQ(descriptive + std::stoul(ldef.substr(descriptive, 5)), ldef.size());
-  EXPECT_EQ(ldef.substr(267, 8), "470\x1F" "350\x1F");
+  EXPECT_EQ(ldef.substr(267, 8), "470\x1F"
+                                 "350\x1F");
 }
 
 class GeneratedPair : public ::testing::TestWithParam<sdts::Layout> {};
@@ -49,8 +50,8 @@ TEST_P(GeneratedPair, ConvertsToItsHeightField) {
     for (int x = 0; x < cols; ++x) {
       const std::size_t at = 18 + 3 * (static_cast<std::size_t>(rows - 1 - y) * cols + x);
       const auto blue = static_cast<unsigned char>(tga[at]);
-      const int height = static_cast<unsigned char>(tga[at + 1]) |
-                         static_cast<unsigned char>(tga[at + 2]) << 8;
+      const int height =
+          static_cast<unsigned char>(tga[at + 1]) | static_cast<unsigned char>(tga[at + 2]) << 8;
       const int e = grid.at(y, x);
       if (e < -1000) {
         ++voids;
@@ -67,8 +68,7 @@ TEST_P(GeneratedPair, ConvertsToItsHeightField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, GeneratedPair,
-                         ::testing::Values(sdts::Layout::own_leaders,
-                                           sdts::Layout::reused_leader),
+                         ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
                          layout_name);
 
 }  // namespace

@@ -69,7 +69,9 @@ TempDir::TempDir() {
   path_ = name;
 }
 
-TempDir::~TempDir() { ::nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+TempDir::~TempDir() {
+  ::nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 void TempDir::write(const std::string& name, const std::string& bytes) const {
   std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
@@ -335,7 +337,9 @@ std::string output_question() {
          "for example: a:\\outfile.tga\n\n";
 }
 
-std::string closing() { return "Press any key to continue\nDone\n"; }
+std::string closing() {
+  return "Press any key to continue\nDone\n";
+}
 
 std::string cannot_open(const std::string& name) {
   return "**Cannot open" + name + "**\nPlease try again.\n\n";

@@ -9,7 +9,7 @@
 
 #include "sdts_writer.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   if (argc < 5 || argc > 6) {
     std::fprintf(stderr, "usage: make_dem ROWS COLS D|R PREFIX [SEED]\n");
     return 2;

@@ -21,18 +21,18 @@ std::string digits(long value, int width) {
 }
 
 struct Field {
-  std::string tag;   // four characters
-  std::string bytes; // the field's content, ending in 0x1E
+  std::string tag;    // four characters
+  std::string bytes;  // the field's content, ending in 0x1E
 };
 
 // One ISO 8211 record: a 24-byte leader, the directory (tag, length and
 // position of every field, then 0x1E) and the field area. `length_size` and
 // `position_size` are the widths of the directory's numbers.
-std::string record(char leader_id, const std::vector<Field> &fields, int length_size,
+std::string record(char leader_id, const std::vector<Field>& fields, int length_size,
                    int position_size) {
   std::string directory;
   std::string area;
-  for (const Field &field : fields) {
+  for (const Field& field : fields) {
     directory += field.tag + digits(static_cast<long>(field.bytes.size()), length_size) +
                  digits(static_cast<long>(area.size()), position_size);
     area += field.bytes;
@@ -53,13 +53,13 @@ std::string record(char leader_id, const std::vector<Field> &fields, int length_
 }
 
 // A data descriptive field: its controls, name, subfield labels and formats.
-Field description(const std::string &tag, const std::string &controls, const std::string &name,
-                  const std::string &labels, const std::string &formats) {
+Field description(const std::string& tag, const std::string& controls, const std::string& name,
+                  const std::string& labels, const std::string& formats) {
   return {tag, controls + name + kUnitTerminator + labels + kUnitTerminator + formats +
                    kFieldTerminator};
 }
 
-Field file_control(const std::string &title) {
+Field file_control(const std::string& title) {
   return {"0000", "0000;&" + title + kFieldTerminator};
 }
 
@@ -68,7 +68,7 @@ Field record_id(long id) {
   return {"0001", std::string(6 - text.size(), ' ') + text + kFieldTerminator};
 }
 
-std::string subfields(const std::vector<std::string> &values) {
+std::string subfields(const std::vector<std::string>& values) {
   std::string bytes;
   for (std::size_t k = 0; k < values.size(); ++k)
     bytes += values[k] + (k + 1 < values.size() ? kUnitTerminator : kFieldTerminator);
@@ -80,13 +80,13 @@ std::string right(long value, int width) {
   return std::string(width > static_cast<int>(text.size()) ? width - text.size() : 0, ' ') + text;
 }
 
-} // namespace
+}  // namespace
 
 std::string ldef_module(int rows, int cols) {
   // The converter reads the row count from this byte of the file on.
   const long kRowCountOffset = 267;
 
-  auto descriptive = [](const std::string &title) {
+  auto descriptive = [](const std::string& title) {
     return record('L',
                   {file_control(title), description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
                    description("LDEF", "1600;&", "LAYER DEFINITION",
@@ -109,7 +109,7 @@ std::string ldef_module(int rows, int cols) {
   return descriptive(title + std::string(kRowCountOffset - rows_at, ' ')) + data;
 }
 
-std::string cel0_module(const Grid &grid, Layout layout) {
+std::string cel0_module(const Grid& grid, Layout layout) {
   if (grid.cols > 499)
     throw std::length_error("a cel0 record holds at most 499 values");
 
@@ -142,7 +142,7 @@ std::string cel0_module(const Grid &grid, Layout layout) {
       out += record('R', fields, 3, 2);
     } else {
       // Under a reused leader a record is its field area alone.
-      for (const Field &field : fields)
+      for (const Field& field : fields)
         out += field.bytes;
     }
   }
@@ -174,7 +174,7 @@ Grid synthetic_terrain(int rows, int cols, unsigned seed) {
         continue;
       }
       const double x = cols > 1 ? static_cast<double>(col) / (cols - 1) : 0.0;
-      const double y = 1.0 - t; // 0 in the south, 1 in the north
+      const double y = 1.0 - t;  // 0 in the south, 1 in the north
       const double rise = 600.0 * (0.6 * x + 0.4 * y);
       const double ridges =
           260.0 * std::sin(7.0 * x + 3.0 * y + phase1) * std::cos(5.0 * y - 2.0 * x + phase2);
@@ -189,12 +189,12 @@ Grid synthetic_terrain(int rows, int cols, unsigned seed) {
   return grid;
 }
 
-bool write_file(const std::string &path, const std::string &bytes) {
-  std::FILE *file = std::fopen(path.c_str(), "wb");
+bool write_file(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file)
     return false;
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;
 }
 
-} // namespace sdts
+}  // namespace sdts

@@ -15,12 +15,12 @@ namespace sdts {
 struct Grid {
   int rows = 0;
   int cols = 0;
-  std::vector<std::int16_t> cells; // rows * cols, row by row
+  std::vector<std::int16_t> cells;  // rows * cols, row by row
 
   Grid() = default;
   Grid(int rows_, int cols_, std::int16_t fill = 0)
       : rows(rows_), cols(cols_), cells(static_cast<std::size_t>(rows_) * cols_, fill) {}
-  std::int16_t &at(int row, int col) { return cells[static_cast<std::size_t>(row) * cols + col]; }
+  std::int16_t& at(int row, int col) { return cells[static_cast<std::size_t>(row) * cols + col]; }
   std::int16_t at(int row, int col) const {
     return cells[static_cast<std::size_t>(row) * cols + col];
   }
@@ -30,8 +30,8 @@ constexpr std::int16_t kVoid = -32767;
 
 // How the cel0 data records are written.
 enum class Layout {
-  own_leaders,   // every record has a leader 'D' and its own directory
-  reused_leader, // the first record has a leader 'R'; the others are fields only
+  own_leaders,    // every record has a leader 'D' and its own directory
+  reused_leader,  // the first record has a leader 'R'; the others are fields only
 };
 
 // The ldef module: its data record keeps the row count at byte 267 of the
@@ -41,7 +41,7 @@ std::string ldef_module(int rows, int cols);
 // The cel0 module: a data descriptive record, then one data record a row,
 // each value 16 bits, most significant byte first. At most 499 columns fit
 // the three-digit field length of a record.
-std::string cel0_module(const Grid &grid, Layout layout);
+std::string cel0_module(const Grid& grid, Layout layout);
 
 // Plausible terrain for a quad: ridges and valleys rising to the north-east,
 // with ragged void wedges along the west and east edges as the quad's
@@ -49,8 +49,8 @@ std::string cel0_module(const Grid &grid, Layout layout);
 Grid synthetic_terrain(int rows, int cols, unsigned seed);
 
 // Writes bytes to a file; false when the file cannot be written.
-bool write_file(const std::string &path, const std::string &bytes);
+bool write_file(const std::string& path, const std::string& bytes);
 
-} // namespace sdts
+}  // namespace sdts
 
 #endif
