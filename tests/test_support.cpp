@@ -124,6 +124,15 @@ std::string ConsoleCapture::text() {
 // --- Child processes -------------------------------------------------------
 
 RunResult run_with_pipes(const std::string& dir, const std::string& input, int timeout_ms) {
+  return run_process(dir, {KALVERON_EXE}, input, timeout_ms);
+}
+
+RunResult run_process(const std::string& dir, const std::vector<std::string>& argv,
+                      const std::string& input, int timeout_ms) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   int in[2], out[2], err[2];
   if (::pipe(in) || ::pipe(out) || ::pipe(err))
     throw std::runtime_error("pipe failed");
@@ -136,7 +145,7 @@ RunResult run_with_pipes(const std::string& dir, const std::string& input, int t
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
       ::close(fd);
     if (::chdir(dir.c_str()) == 0)
-      ::execl(KALVERON_EXE, KALVERON_EXE, static_cast<char*>(nullptr));
+      ::execv(args[0], args.data());
     ::_exit(127);
   }
   ::close(in[0]);

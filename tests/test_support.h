@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,10 @@ struct RunResult {
 // Runs the converter in `dir` with `input` on a pipe as standard input, in a
 // new session, so it has no controlling terminal.
 RunResult run_with_pipes(const std::string& dir, const std::string& input, int timeout_ms = 10000);
+
+// The same for any command line (argv[0] is the program's path).
+RunResult run_process(const std::string& dir, const std::vector<std::string>& argv,
+                      const std::string& input, int timeout_ms = 10000);
 
 // The converter running on a pseudo-terminal: everything it writes, and the
 // echo of everything typed, as the user's screen receives it.

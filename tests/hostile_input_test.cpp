@@ -1,0 +1,292 @@
+// Bad, truncated and hostile input, tried end to end with the built program:
+// every case ends with a one-line message on standard error, a defined exit
+// status and a defined output file (or none), never a hang or a crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "sdts_writer.h"
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+const char kNames[] = "1234ldef.ddf\n1234cel0.ddf\nout.tga\n";
+
+sdts::Grid quad(int rows, int cols) {
+  return sdts::synthetic_terrain(rows, cols, 3);
+}
+
+// The pixel at picture row y (0 at the top) and column x.
+std::string pixel(const std::string& tga, int rows, int cols, int y, int x) {
+  return tga.substr(18 + 3 * (static_cast<std::size_t>(rows - 1 - y) * cols + x), 3);
+}
+
+bool is_void(const std::string& pixel) {
+  return pixel == std::string(3, '\0');
+}
+
+int lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// --- Truncated cell values -----------------------------------------------------
+
+class TruncatedCellValues : public ::testing::TestWithParam<sdts::Layout> {};
+
+// Cut the cel0 module at every offset: the rows before the cut convert, the
+// rest are void, one warning says where the file ended, exit status 1.
+TEST_P(TruncatedCellValues, ConvertsTheRowsBeforeTheCut) {
+  const int rows = 4, cols = 5;
+  const sdts::Grid grid = quad(rows, cols);
+  const std::string whole = sdts::cel0_module(grid, GetParam());
+  // Where each record ends: the module of the first m rows.
+  std::vector<std::size_t> record_end;
+  for (int m = 0; m <= rows; ++m) {
+    sdts::Grid first(m, cols);
+    std::copy_n(grid.cells.begin(), m * cols, first.cells.begin());
+    record_end.push_back(sdts::cel0_module(first, GetParam()).size());
+  }
+  ASSERT_EQ(record_end.back(), whole.size());
+
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(rows, cols));
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    dir.write("1234cel0.ddf", whole.substr(0, cut));
+    const RunResult run = run_with_pipes(dir.path(), kNames);
+    const std::string tga = dir.read("out.tga");
+    ASSERT_EQ(tga.size(), 18u + 3 * rows * cols);
+
+    int complete = 0;
+    while (complete < rows && record_end[complete + 1] <= cut)
+      ++complete;
+    if (cut == whole.size()) {
+      EXPECT_EQ(run.exit_status, 0);
+      EXPECT_EQ(run.err, "");
+      continue;
+    }
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(lines(run.err), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("kalveron: 1234cel0.ddf: ", 0), 0u) << run.err;
+    if (cut >= record_end[0]) {
+      EXPECT_EQ(run.err, "kalveron: 1234cel0.ddf: the file ends after " + std::to_string(complete) +
+                             " of 4 rows; the rows not read are void\n");
+    }
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < cols; ++x)
+        EXPECT_EQ(is_void(pixel(tga, rows, cols, y, x)), y >= complete || grid.at(y, x) < -1000)
+            << "row " << y << " col " << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, TruncatedCellValues,
+                         ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
+                         layout_name);
+
+// --- Layer definitions that give no grid ---------------------------------------------
+
+struct LdefCase {
+  const char* what;
+  std::string ldef;
+  std::string message;
+};
+
+class BadLayerDefinition : public ::testing::TestWithParam<LdefCase> {};
+
+TEST_P(BadLayerDefinition, StopsBeforeAnyGridOrOutput) {
+  const LdefCase& c = GetParam();
+  TempDir dir;
+  dir.write("1234ldef.ddf", c.ldef);
+  dir.write("1234cel0.ddf", sdts::cel0_module(quad(3, 3), sdts::Layout::own_leaders));
+  const RunResult run = run_with_pipes(dir.path(), kNames);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: 1234ldef.ddf: " + c.message + "\n");
+  EXPECT_FALSE(dir.exists("out.tga"));
+  // The run ends there: no further question, then the closing lines.
+  EXPECT_EQ(run.out.find("cel0.ddf module"), std::string::npos);
+  EXPECT_EQ(run.out.substr(run.out.size() - closing().size()), closing());
+}
+
+std::string counts_at_267(const std::string& counts) {
+  return std::string(267, '.') + counts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadLayerDefinition,
+    ::testing::Values(
+        LdefCase{"empty", "",
+                 "not a complete layer-definition module (it ends before the row count)"},
+        LdefCase{"shorter than 267 bytes", std::string(266, '.'),
+                 "not a complete layer-definition module (it ends before the row count)"},
+        LdefCase{"no terminator after the row count", counts_at_267("470"),
+                 "not a complete layer-definition module (it ends before the row count)"},
+        LdefCase{"no terminator after the column count",
+                 counts_at_267("470\x1F"
+                               "350"),
+                 "not a complete layer-definition module (it ends before the column count)"},
+        LdefCase{"negative rows",
+                 counts_at_267("-3\x1F"
+                               "4\x1F"),
+                 "a grid of -3 rows and 4 columns cannot be made"},
+        LdefCase{"negative columns",
+                 counts_at_267("3\x1F"
+                               "-4\x1F"),
+                 "a grid of 3 rows and -4 columns cannot be made"},
+        // 1234567 keeps its low 16 bits: -10617.
+        LdefCase{"oversized count",
+                 counts_at_267("1234567\x1F"
+                               "4\x1F"),
+                 "a grid of -10617 rows and 4 columns cannot be made"}));
+
+// --- Counts that disagree with the cell values ----------------------------------------
+
+TEST(WrongCounts, MoreRowsThanRecordsLeavesTheRestVoid) {
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(5, 4));
+  dir.write("1234cel0.ddf", sdts::cel0_module(quad(3, 4), sdts::Layout::reused_leader));
+  const RunResult run = run_with_pipes(dir.path(), kNames);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(
+      run.err,
+      "kalveron: 1234cel0.ddf: the file ends after 3 of 5 rows; the rows not read are void\n");
+  const std::string tga = dir.read("out.tga");
+  ASSERT_EQ(tga.size(), 18u + 3 * 5 * 4);
+  for (int y = 3; y < 5; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_TRUE(is_void(pixel(tga, 5, 4, y, x)));
+}
+
+// Fewer rows, fewer or more columns than the records hold: what the counts
+// ask for is read, the rest of a short row is void, extra values are
+// skipped; the file is complete, so the exit status is 0.
+TEST(WrongCounts, OtherMismatchesConvertWhatTheCountsAskFor) {
+  const sdts::Grid grid = quad(4, 6);
+  struct Case {
+    int rows, cols;
+  };
+  for (Case c : {Case{2, 6}, Case{4, 8}, Case{4, 3}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols));
+    TempDir dir;
+    dir.write("1234ldef.ddf", sdts::ldef_module(c.rows, c.cols));
+    dir.write("1234cel0.ddf", sdts::cel0_module(grid, sdts::Layout::own_leaders));
+    const RunResult run = run_with_pipes(dir.path(), kNames);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const std::string tga = dir.read("out.tga");
+    ASSERT_EQ(tga.size(), 18u + 3 * c.rows * c.cols);
+    for (int y = 0; y < c.rows; ++y)
+      for (int x = 0; x < c.cols; ++x)
+        EXPECT_EQ(is_void(pixel(tga, c.rows, c.cols, y, x)), x >= 6 || grid.at(y, x) < -1000);
+  }
+}
+
+// The largest counts the format holds, in either direction, without any
+// counter wrapping in 16 bits.
+TEST(LargestCounts, ThirtyTwoThousandRowsOrColumns) {
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(32767, 3));
+  dir.write("1234cel0.ddf",
+            sdts::cel0_module(sdts::Grid(32767, 3, 100), sdts::Layout::reused_leader));
+  RunResult run = run_with_pipes(dir.path(), kNames, 30000);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  std::string tga = dir.read("out.tga");
+  ASSERT_EQ(tga.size(), 18u + 3u * 32767 * 3);
+  EXPECT_EQ(tga.substr(12, 4), std::string("\x03\x00\xFF\x7F", 4));
+
+  dir.write("1234ldef.ddf", sdts::ldef_module(2, 32767));
+  dir.write("1234cel0.ddf", sdts::cel0_module(sdts::Grid(2, 499, 100), sdts::Layout::own_leaders));
+  run = run_with_pipes(dir.path(), kNames, 30000);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  tga = dir.read("out.tga");
+  ASSERT_EQ(tga.size(), 18u + 3u * 2 * 32767);
+  EXPECT_EQ(tga.substr(12, 4), std::string("\xFF\x7F\x02\x00", 4));
+  EXPECT_FALSE(is_void(pixel(tga, 2, 32767, 0, 498)));
+  EXPECT_TRUE(is_void(pixel(tga, 2, 32767, 0, 499)));
+}
+
+// --- Standard input that ends -------------------------------------------------
+
+struct EndOfInputCase {
+  std::string input;
+  std::string message;
+};
+
+class EndOfInput : public ::testing::TestWithParam<EndOfInputCase> {};
+
+// Input ends at a question: a message, exit status 1, and an output file
+// that was never named is neither created nor emptied.
+TEST_P(EndOfInput, AtEachQuestion) {
+  const EndOfInputCase& c = GetParam();
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(3, 3));
+  dir.write("1234cel0.ddf", sdts::cel0_module(quad(3, 3), sdts::Layout::own_leaders));
+  dir.write("out.tga", "old");
+  const RunResult run = run_with_pipes(dir.path(), c.input);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: " + c.message + "\n");
+  EXPECT_EQ(dir.read("out.tga"), "old");
+  EXPECT_EQ(run.out.substr(run.out.size() - closing().size()), closing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndOfInput,
+    ::testing::Values(
+        EndOfInputCase{"", "standard input ended before the ldef file was named"},
+        EndOfInputCase{"missing.ddf\n", "standard input ended before the ldef file was named"},
+        EndOfInputCase{"1234ldef.ddf\n", "standard input ended before the cel0 file was named"},
+        EndOfInputCase{"1234ldef.ddf\n1234cel0.ddf\n",
+                       "standard input ended before the output file was named; nothing was "
+                       "written"}));
+
+// The last name may end without a line break.
+TEST(EndOfInputAfterName, LastLineWithoutLineBreakIsAName) {
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(3, 3));
+  dir.write("1234cel0.ddf", sdts::cel0_module(quad(3, 3), sdts::Layout::own_leaders));
+  const RunResult run = run_with_pipes(dir.path(), "1234ldef.ddf\n1234cel0.ddf\nout.tga");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(dir.read("out.tga").size(), 18u + 27);
+}
+
+// --- Output that cannot be written, memory that cannot be had -----------------
+
+TEST(Output, FullDiskIsReported) {
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(3, 3));
+  dir.write("1234cel0.ddf", sdts::cel0_module(quad(3, 3), sdts::Layout::own_leaders));
+  const RunResult run = run_with_pipes(dir.path(), "1234ldef.ddf\n1234cel0.ddf\n/dev/full\n");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "kalveron: /dev/full: the file could not be written completely (No space left on "
+            "device)\n");
+  EXPECT_EQ(run.out.substr(run.out.size() - closing().size()), closing());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KALVERON_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALVERON_UNDER_ASAN 1
+#endif
+#endif
+
+TEST(Memory, GridsThatDoNotFitAreReported) {
+#ifdef KALVERON_UNDER_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(32767, 32767));
+  dir.write("1234cel0.ddf", sdts::cel0_module(quad(3, 3), sdts::Layout::own_leaders));
+  const RunResult run = run_process(
+      dir.path(), {"/bin/sh", "-c", std::string("ulimit -v 400000 && exec ") + KALVERON_EXE},
+      kNames, 30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: not enough memory for the grids of 32767 rows and 32767 columns\n");
+  EXPECT_EQ(run.out.find("cel0.ddf module"), std::string::npos);
+  EXPECT_FALSE(dir.exists("out.tga"));
+#endif
+}
+
+}  // namespace
