@@ -250,13 +250,15 @@ namespace {
 
 enum class Outcome { clean, warned, stopped };
 Outcome g_outcome = Outcome::clean;
+std::FILE* g_reports = nullptr;  // null: standard error
 
 void report(const char* format, va_list args) {
   char message[512];
   std::vsnprintf(message, sizeof message, format, args);
   std::fflush(output());  // keep the console and the reports in order
-  std::fprintf(stderr, "kalveron: %s\n", message);
-  std::fflush(stderr);
+  std::FILE* reports = g_reports ? g_reports : stderr;
+  std::fprintf(reports, "kalveron: %s\n", message);
+  std::fflush(reports);
 }
 
 }  // namespace
@@ -276,6 +278,10 @@ void diagnostics::error(const char* format, ...) {
   report(format, args);
   va_end(args);
   g_outcome = Outcome::stopped;
+}
+
+void diagnostics::use_stream(std::FILE* reports) {
+  g_reports = reports;
 }
 
 bool diagnostics::run_stopped() {

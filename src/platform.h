@@ -50,6 +50,9 @@ namespace diagnostics {
 void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Test seam: where the reports go (null: standard error).
+void use_stream(std::FILE* reports);
+
 bool run_stopped();  // an error has been reported
 int exit_status();   // 0 when nothing was reported, 1 otherwise
 void begin_run();    // forget earlier reports (each converter starts clean)
