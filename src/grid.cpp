@@ -2,9 +2,11 @@
 // the reorientation that puts the rows in the order the TGA writer needs.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
 #include <limits>
 #include <new>
+#include <stdlib.h>
+#include <sys/mman.h>
 #include <vector>
 
 #include "KALVERON.h"
@@ -26,33 +28,62 @@ constexpr long double kFullScale = 60000.0L;  // height of the highest elevation
 // Storage
 // ---------------------------------------------------------------------------
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// The rows of a grid are laid end to end in one block, row 0 first: a
+// quad's grids take tens of thousands of rows, and one block is one
+// allocation instead of as many, and on Linux can be backed by 2 MiB pages,
+// which makes first touching 100 MB of grid a few hundred page faults
+// instead of 25,000. Only whole huge pages inside the block are advised, so
+// no more memory is resident than the rows need. Entry j of `grid` points to
+// row j; the block is released through row 0. The rows are left as the
+// allocation gives them: pages never written are never made resident.
+template <class Cell> bool allocate_rows(Cell** grid, int rows, int columns) {
+  if (rows < 0)
+    return false;
+  const std::size_t width = static_cast<std::size_t>(std::max(columns, 0));
+  const std::size_t cells = (static_cast<std::size_t>(rows) + 1) * width;
+  const std::size_t bytes = std::max<std::size_t>(cells * sizeof(Cell), 1);
+  const std::size_t whole_pages = bytes / kHugePage * kHugePage;
+  void* block = nullptr;
+  if (posix_memalign(&block, whole_pages > 0 ? kHugePage : alignof(std::max_align_t), bytes) != 0)
+    return false;  // every entry stays null
+#ifdef MADV_HUGEPAGE
+  if (whole_pages > 0)
+    madvise(block, whole_pages, MADV_HUGEPAGE);  // only advice: failing it is harmless
+#endif
+  Cell* row = static_cast<Cell*>(block);
+  for (int j = 0; j <= rows; ++j, row += width)
+    grid[j] = row;
+  return true;
+}
+
+template <class Cell> void release_rows(Cell** grid, int rows) {
+  if (rows >= 0)
+    std::free(grid[0]);
+}
+
+}  // namespace
+
+// Raw rows start void: a cell no record reaches stays a void pixel.
 void kalveron::allocate(std::int16_t** tempArray, std::int16_t rows, std::int16_t columns) {
-  const int width = std::max<int>(columns, 0);
-  for (int j = 0; j <= rows; ++j) {
-    tempArray[j] = new (std::nothrow) std::int16_t[width];
-    if (tempArray[j])
-      std::fill_n(tempArray[j], width, kUnreadElevation);
-  }
+  if (allocate_rows(tempArray, rows, columns))
+    std::fill_n(tempArray[0], (rows + 1) * std::max<int>(columns, 0), kUnreadElevation);
 }
 
 void kalveron::allocate2(std::uint16_t** tempArray, std::int16_t rows, std::int16_t columns) {
-  const int width = std::max<int>(columns, 0);
-  for (int j = 0; j <= rows; ++j) {
-    tempArray[j] = new (std::nothrow) std::uint16_t[width];
-    if (tempArray[j])
-      std::fill_n(tempArray[j], width, kVoidHeight);
-  }
+  allocate_rows(tempArray, rows, columns);
 }
 
 void kalveron::de_allocate(std::int16_t** tempArray, std::int16_t rows) {
-  for (int i = 0; i <= rows; ++i)
-    delete[] tempArray[i];
+  release_rows(tempArray, rows);
   delete[] tempArray;
 }
 
 void kalveron::de_allocate2(std::uint16_t** tempArray, std::int16_t rows) {
-  for (int i = 0; i <= rows; ++i)
-    delete[] tempArray[i];
+  release_rows(tempArray, rows);
   delete[] tempArray;
 }
 
@@ -141,56 +172,63 @@ std::uint16_t height_of(int raw, float slope, float intercept) {
   return static_cast<std::uint16_t>(static_cast<std::int64_t>(sum));
 }
 
+// Heights by raw value, each computed the first time its value is met: a
+// quad holds a few thousand distinct elevations, and one extended-precision
+// sum per value is cheaper than one per cell or one for every possible
+// value. An entry holds its height plus one, 0 while not computed; the table
+// starts as zeroed pages, so only the pages of the values met are touched.
+class HeightTable {
+public:
+  HeightTable(float slope, float intercept)
+      : slope_(slope), intercept_(intercept),
+        entries_(static_cast<std::uint32_t*>(std::calloc(kRawValues, sizeof(std::uint32_t)))) {}
+  ~HeightTable() { std::free(entries_); }
+  HeightTable(const HeightTable&) = delete;
+  HeightTable& operator=(const HeightTable&) = delete;
+
+  std::uint16_t operator()(std::int16_t raw) {
+    if (!entries_)  // no memory for the table: every cell its own sum
+      return height_of(raw, slope_, intercept_);
+    std::uint32_t& entry = entries_[raw + 32768];
+    if (entry == 0)
+      entry = 1u + height_of(raw, slope_, intercept_);
+    return static_cast<std::uint16_t>(entry - 1);
+  }
+
+private:
+  static constexpr std::size_t kRawValues = 65536;
+  float slope_;
+  float intercept_;
+  std::uint32_t* entries_;
+};
+
 }  // namespace
 
-// Five passes over rows 0..nrows-1, columns 0..ncols-1: scale, mirror the
-// columns, copy back, turn by half a revolution, copy back. The two turns
-// together reverse the order of the rows and keep each row's own order, so
-// row 0 ends up holding the last cel0 record.
+// The reorientation is five steps over rows 0..nrows-1, columns
+// 0..ncols-1: scale, mirror the columns into the scratch grid, copy back,
+// turn by half a revolution into the scratch grid, copy back. The two
+// reversals of the columns cancel and the turn reverses the order of the
+// rows, so the steps leave in row r the scaled cel0 record nrows-1-r: row 0
+// holds the last record. That end state is reached here in one pass that
+// walks the records in order and scales each straight into its final row.
+// The scratch grid is not needed for it and is left untouched, which keeps
+// a third of the grid memory from ever being made resident.
 void kalveron::process_array(float colormap_slope, float colormap_intercept) {
   const int rows = std::max<int>(nrows, 0);
   const int cols = std::max<int>(ncols, 0);
-  const std::size_t row_bytes = sizeof(std::uint16_t) * cols;
 
-  // A raw value is one of 65536, so each height is computed once.
-  std::vector<std::uint16_t> heights(65536);
-  for (int raw = -32768; raw <= 32767; ++raw)
-    heights[raw + 32768] = height_of(raw, colormap_slope, colormap_intercept);
-
-  // 1. Scale.
+  HeightTable height(colormap_slope, colormap_intercept);
   for (int i = 0; i < rows; ++i) {
     const std::int16_t* from = raw_array[i];
-    std::uint16_t* to = processed_array[i];
+    std::uint16_t* to = processed_array[rows - 1 - i];
     for (int j = 0; j < cols; ++j)
-      to[j] = heights[from[j] + 32768];
+      to[j] = height(from[j]);
   }
 
-  // 2. Mirror the columns into the scratch grid.
-  for (int i = 0; i < rows; ++i) {
-    const std::uint16_t* from = processed_array[i];
-    std::uint16_t* to = mirror_array[i];
-    for (int j = 0, reverse = cols - 1; j < cols; ++j, --reverse)
-      to[reverse] = from[j];
+  // The reverse indices end where the five steps leave them: one below the
+  // first column and row after any row, where they started after none.
+  if (rows > 0)
     counter = low16(-1);
-  }
-
-  // 3. Copy back.
-  for (int i = 0; i < rows; ++i)
-    std::memcpy(processed_array[i], mirror_array[i], row_bytes);
-
-  // 4. Turn by half a revolution: last row first, each row reversed.
-  row_counter = low16(rows - 1);
-  col_counter = low16(cols - 1);
-  for (int i = 0; i < rows; ++i) {
-    const std::uint16_t* from = processed_array[i];
-    std::uint16_t* to = mirror_array[rows - 1 - i];
-    for (int j = 0, reverse = cols - 1; j < cols; ++j, --reverse)
-      to[reverse] = from[j];
-    col_counter = low16(-1);
-    row_counter = low16(row_counter - 1);
-  }
-
-  // 5. Copy back.
-  for (int i = 0; i < rows; ++i)
-    std::memcpy(processed_array[i], mirror_array[i], row_bytes);
+  row_counter = low16(-1);
+  col_counter = low16(rows > 0 ? -1 : cols - 1);
 }

@@ -246,24 +246,32 @@ void kalveron::get_data(std::int16_t row_index) {
     row = raw_array[row_index];
   const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
 
-  // Locals while reading; the members get the last values afterwards.
+  // The values are read a block at a time; what the end of the file cuts off
+  // reads as zero bytes, as ReadOneByte gives them. The members get the last
+  // values afterwards.
   BYTE high = highByte, low = lowByte;
   std::int16_t value = elevation_value;
   std::int16_t lowest = min_elevation, highest = max_elevation;
-  for (int j = 0; j < data_elements; ++j) {
-    high = ReadOneByte(infile1);
-    low = ReadOneByte(infile1);
-    value = low16(LittleEndian(high, low));
-    if (j >= kept)
-      continue;
-    row[j] = value;
-    // Only values above -1000 take part in the range; a value between 0
-    // and 9000 can move both ends, since they start at 0 and 9000.
-    if (value > kLowestValid) {
-      if (value <= lowest)
-        lowest = value;
-      if (value >= highest)
-        highest = value;
+  constexpr int kValuesPerBlock = 2048;
+  BYTE block[2 * kValuesPerBlock];
+  for (int first = 0; first < data_elements; first += kValuesPerBlock) {
+    const int count = std::min(kValuesPerBlock, data_elements - first);
+    const std::size_t wanted = 2 * static_cast<std::size_t>(count);
+    const std::size_t got = infile1.read(block, wanted);
+    std::fill(block + got, block + wanted, BYTE{0});
+    for (int k = 0; k < count; ++k) {
+      high = block[2 * k];
+      low = block[2 * k + 1];
+      value = low16(LittleEndian(high, low));
+      if (first + k >= kept)
+        continue;
+      row[first + k] = value;
+      // Only values above -1000 take part in the range; a value between 0
+      // and 9000 can move both ends, since they start at 0 and 9000.
+      if (value > kLowestValid) {
+        lowest = std::min(lowest, value);
+        highest = std::max(highest, value);
+      }
     }
   }
   highByte = high;

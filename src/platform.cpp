@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -300,8 +301,8 @@ void diagnostics::begin_run() {
 
 namespace {
 
-constexpr std::size_t kInputBufferSize = std::size_t(1) << 18;
-constexpr std::size_t kOutputBufferSize = std::size_t(1) << 20;
+constexpr std::size_t kInputBufferSize = std::size_t(1) << 16;
+constexpr std::size_t kOutputBufferSize = files::OutputFile::buffer_size;
 
 // Opening with O_NONBLOCK keeps a FIFO from blocking the open; FIFOs and
 // sockets are refused below and everything else goes back to blocking reads.
@@ -363,6 +364,24 @@ int files::InputFile::refill() {
   return -1;
 }
 
+std::size_t files::InputFile::read(unsigned char* into, std::size_t count) {
+  std::size_t copied = 0;
+  while (copied < count) {
+    if (next_ == end_) {
+      const int first = refill();
+      if (first < 0)
+        break;
+      into[copied++] = static_cast<unsigned char>(first);
+      continue;
+    }
+    const std::size_t part = std::min<std::size_t>(count - copied, end_ - next_);
+    std::memcpy(into + copied, next_, part);
+    next_ += part;
+    copied += part;
+  }
+  return copied;
+}
+
 files::OutputFile::~OutputFile() {
   close();
 }
@@ -388,9 +407,15 @@ void files::OutputFile::flush_buffer() {
     end_ = nowhere + sizeof nowhere;
     return;
   }
-  const unsigned char* from = buffer_.get();
-  while (fd_ >= 0 && error_ == 0 && from < next_) {
-    ssize_t n = ::write(fd_, from, static_cast<std::size_t>(next_ - from));
+  write_all(buffer_.get(), static_cast<std::size_t>(next_ - buffer_.get()));
+  next_ = buffer_.get();
+}
+
+// After a failure the rest is dropped: what was written stays as written.
+void files::OutputFile::write_all(const unsigned char* from, std::size_t count) {
+  const unsigned char* const end = from + count;
+  while (fd_ >= 0 && error_ == 0 && from < end) {
+    ssize_t n = ::write(fd_, from, static_cast<std::size_t>(end - from));
     if (n > 0)
       from += n;
     else if (n < 0 && errno != EINTR)
@@ -398,8 +423,25 @@ void files::OutputFile::flush_buffer() {
     else if (n == 0)
       error_ = EIO;
   }
-  // After a failure the rest is dropped: what was written stays as written.
-  next_ = buffer_.get();
+}
+
+void files::OutputFile::write(const unsigned char* bytes, std::size_t count) {
+  if (count >= kOutputBufferSize && buffer_) {
+    // A block as large as the buffer goes to the file as it is, after what
+    // is buffered.
+    flush_buffer();
+    write_all(bytes, count);
+    return;
+  }
+  while (count > 0) {
+    if (next_ == end_)
+      flush_buffer();
+    const std::size_t part = std::min<std::size_t>(count, end_ - next_);
+    std::memcpy(next_, bytes, part);
+    next_ += part;
+    bytes += part;
+    count -= part;
+  }
 }
 
 bool files::OutputFile::close() {

@@ -83,6 +83,10 @@ public:
     return refill();
   }
 
+  // Up to count bytes into `into`; fewer only at the end of the file or on a
+  // read error. Gives the number copied.
+  std::size_t read(unsigned char* into, std::size_t count);
+
   bool at_end() const { return at_end_; }    // a read found no byte
   int read_error() const { return error_; }  // errno of a failed read, or 0
 
@@ -116,12 +120,18 @@ public:
     *next_++ = byte;
   }
 
+  // The same as put() for each byte in turn. A block of buffer_size bytes or
+  // more goes to the file without a copy.
+  void write(const unsigned char* bytes, std::size_t count);
+  static constexpr std::size_t buffer_size = std::size_t{1} << 16;
+
   // Flushes and closes; false when any write failed. Harmless when closed.
   bool close();
   int write_error() const { return error_; }  // errno of the first failure
 
 private:
   void flush_buffer();
+  void write_all(const unsigned char* from, std::size_t count);
 
   int fd_ = -1;
   std::unique_ptr<unsigned char[]> buffer_;

@@ -105,12 +105,16 @@ std::vector<std::vector<int>> turned(const std::vector<std::vector<int>>& raw) {
     for (int j = 0; j < k.ncols; ++j)
       k.raw_array[i][j] = static_cast<std::int16_t>(raw[i][j]);
   k.process_array(1.0f, 0.0f);
+  if (k.nrows > 0) {
+    // The reverse indices end one below the first row and column.
+    EXPECT_EQ(k.counter, -1);
+    EXPECT_EQ(k.row_counter, -1);
+    EXPECT_EQ(k.col_counter, -1);
+  }
 
   std::vector<std::vector<int>> result;
-  for (int i = 0; i < k.nrows; ++i) {
+  for (int i = 0; i < k.nrows; ++i)
     result.emplace_back(k.processed_array[i], k.processed_array[i] + k.ncols);
-    EXPECT_EQ(result.back(), std::vector<int>(k.mirror_array[i], k.mirror_array[i] + k.ncols));
-  }
   return result;
 }
 
