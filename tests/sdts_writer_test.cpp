@@ -27,9 +27,11 @@ class GeneratedPair : public ::testing::TestWithParam<sdts::Layout> {};
 
 // Converts a generated quad and checks every pixel against the grid: voids
 // black, the rest the elevation mapped linearly onto 0..60000 (within the
-// one unit of truncation), the first record at the top of the picture.
+// one unit of truncation), the first record at the top of the picture. The
+// grid is large enough that the cel0 module fills the input buffer several
+// times and the pixels go out in several blocks.
 TEST_P(GeneratedPair, ConvertsToItsHeightField) {
-  const int rows = 57, cols = 43;
+  const int rows = 150, cols = 499;
   const sdts::Grid grid = sdts::synthetic_terrain(rows, cols, 7);
   TempDir dir;
   dir.write("1234ldef.ddf", sdts::ldef_module(rows, cols));
