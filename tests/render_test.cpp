@@ -1,0 +1,215 @@
+// The sample quad through the real client: POV-Ray reads the TGA the
+// converter writes and renders it, once as the example landscape and once as
+// a top-down map of heights that is compared with the grid itself. The map
+// must follow the elevations, and a TGA flipped, mirrored or with its height
+// bytes swapped must not, so the comparison shows orientation and byte order
+// as POV-Ray reads them.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "sdts_writer.h"
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+// The sample in examples/, and how it was made.
+constexpr int kRows = 360;
+constexpr int kCols = 280;
+constexpr unsigned kSeed = 7018;
+
+std::string source_file(const std::string& name) {
+  return std::string(KALVERON_SOURCE_DIR) + "/" + name;
+}
+
+std::string read_source(const std::string& name) {
+  std::ifstream file(source_file(name), std::ios::binary);
+  EXPECT_TRUE(file) << "cannot read " << name;
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A rendered picture as linear grey levels, 0 to 1, row 0 at the top.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<double> grey;
+  double at(int row, int col) const { return grey[static_cast<std::size_t>(row) * width + col]; }
+};
+
+Picture read_png(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Picture picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return picture;
+  }
+  image.format = PNG_FORMAT_LINEAR_Y;  // 16-bit linear luminance
+  std::vector<png_uint_16> pixels(PNG_IMAGE_SIZE(image) / sizeof(png_uint_16));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return picture;
+  }
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  for (png_uint_16 p : pixels)
+    picture.grey.push_back(p / 65535.0);
+  return picture;
+}
+
+// Renders `scene` in `dir` into `png`; gives POV-Ray's exit status.
+RunResult render(const TempDir& dir, const std::string& scene, const std::string& png, int width,
+                 int height, bool antialias) {
+  return run_process(dir.path(),
+                     {POVRAY_EXE, "+I" + scene, "+O" + png, "+W" + std::to_string(width),
+                      "+H" + std::to_string(height), antialias ? "+A" : "-A", "-D", "-V", "+FN8"},
+                     "", 120000);
+}
+
+// The sample converted in a folder of its own, the TGA named `tga`.
+std::string convert_sample(const TempDir& dir, const std::string& tga) {
+  dir.write("7018ldef.ddf", read_source("examples/7018ldef.ddf"));
+  dir.write("7018cel0.ddf", read_source("examples/7018cel0.ddf"));
+  const RunResult run = run_with_pipes(dir.path(), "7018ldef.ddf\n7018cel0.ddf\n" + tga + "\n");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  return dir.read(tga);
+}
+
+TEST(Sample, IsTheModuleWritersQuad) {
+  const sdts::Grid grid = sdts::synthetic_terrain(kRows, kCols, kSeed);
+  EXPECT_EQ(read_source("examples/7018ldef.ddf"), sdts::ldef_module(kRows, kCols));
+  EXPECT_EQ(read_source("examples/7018cel0.ddf"),
+            sdts::cel0_module(grid, sdts::Layout::reused_leader));
+}
+
+TEST(Render, TheExampleSceneShowsALandscape) {
+  TempDir dir;
+  ASSERT_FALSE(convert_sample(dir, "7018.tga").empty());
+  dir.write("terrain.pov", read_source("examples/terrain.pov"));
+  const RunResult run = render(dir, "terrain.pov", "landscape.png", 320, 180, false);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+
+  // Not blank: the picture holds both sky and a lit terrain of many shades.
+  const Picture picture = read_png(dir.file("landscape.png"));
+  ASSERT_EQ(picture.width, 320);
+  ASSERT_EQ(picture.height, 180);
+  double sum = 0, squares = 0;
+  for (double g : picture.grey) {
+    sum += g;
+    squares += g * g;
+  }
+  const double mean = sum / picture.grey.size();
+  const double spread = std::sqrt(squares / picture.grey.size() - mean * mean);
+  EXPECT_GT(spread, 0.05) << "mean grey " << mean;
+}
+
+// What goes wrong in a TGA that a reader cannot tell from its header.
+enum class Fault { none, flipped, mirrored, bytes_swapped };
+
+std::string with_fault(std::string tga, Fault fault) {
+  const std::size_t row_bytes = 3 * kCols;
+  auto pixel = [&](int row, int col) { return 18 + row * row_bytes + 3 * col; };
+  std::string out = tga;
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kCols; ++col) {
+      const std::size_t to = pixel(row, col);
+      switch (fault) {
+      case Fault::none:
+        break;
+      case Fault::flipped:  // rows in the opposite order
+        out.replace(to, 3, tga, pixel(kRows - 1 - row, col), 3);
+        break;
+      case Fault::mirrored:  // each row from east to west
+        out.replace(to, 3, tga, pixel(row, kCols - 1 - col), 3);
+        break;
+      case Fault::bytes_swapped:  // high byte in green, low byte in red
+        std::swap(out[to + 1], out[to + 2]);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// Pearson correlation of the rendered grey with the elevation, over the cells
+// whose neighbours are all valid too (along the void border a pixel mixes
+// the edge and the drop to height 0).
+double correlation_with_grid(const Picture& picture, const sdts::Grid& grid) {
+  auto valid = [&](int row, int col) {
+    return row >= 0 && row < kRows && col >= 0 && col < kCols && grid.at(row, col) > -1000;
+  };
+  double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kCols; ++col) {
+      bool inside = true;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc)
+          inside = inside && valid(row + dr, col + dc);
+      if (!inside)
+        continue;
+      const double x = grid.at(row, col), y = picture.at(row, col);
+      n += 1;
+      sx += x;
+      sy += y;
+      sxx += x * x;
+      syy += y * y;
+      sxy += x * y;
+    }
+  }
+  const double cov = sxy - sx * sy / n;
+  return cov / std::sqrt((sxx - sx * sx / n) * (syy - sy * sy / n));
+}
+
+struct MapCase {
+  Fault fault;
+  bool follows_the_grid;
+};
+
+class TopDownMap : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(TopDownMap, BrightnessFollowsElevationOnlyForTheTrueFile) {
+  TempDir dir;
+  const std::string tga = convert_sample(dir, "7018.tga");
+  ASSERT_EQ(tga.size(), 18u + 3u * kRows * kCols);
+  dir.write("height.tga", with_fault(tga, GetParam().fault));
+  dir.write("topdown.pov", read_source("tests/povray/topdown.pov"));
+  const RunResult run = render(dir, "topdown.pov", "map.png", kCols, kRows, false);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+
+  const Picture picture = read_png(dir.file("map.png"));
+  ASSERT_EQ(picture.width, kCols);
+  ASSERT_EQ(picture.height, kRows);
+  const double r = correlation_with_grid(picture, sdts::synthetic_terrain(kRows, kCols, kSeed));
+  if (GetParam().follows_the_grid)
+    EXPECT_GT(r, 0.99);
+  else
+    EXPECT_LT(r, 0.9);
+  RecordProperty("correlation", std::to_string(r));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TopDownMap,
+                         ::testing::Values(MapCase{Fault::none, true},
+                                           MapCase{Fault::flipped, false},
+                                           MapCase{Fault::mirrored, false},
+                                           MapCase{Fault::bytes_swapped, false}),
+                         [](const ::testing::TestParamInfo<MapCase>& info) {
+                           switch (info.param.fault) {
+                           case Fault::none:
+                             return "AsWritten";
+                           case Fault::flipped:
+                             return "Flipped";
+                           case Fault::mirrored:
+                             return "Mirrored";
+                           case Fault::bytes_swapped:
+                             return "BytesSwapped";
+                           }
+                           return "Unknown";
+                         });
+
+}  // namespace
