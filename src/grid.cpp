@@ -101,8 +101,8 @@ template <class Cell> bool every_row_allocated(Cell** grid, int rows) {
 }  // namespace
 
 // Each grid has one row pointer more than it has rows, and so one spare row.
-// Rows that fail to allocate stay null, which the release in the destructor
-// passes over.
+// A grid whose rows cannot be allocated keeps null row pointers, which the
+// release in the destructor passes over.
 void kalveron::setup_array(std::int16_t number_rows, std::int16_t number_columns) {
   if (number_rows < 0 || number_columns < 0) {
     diagnostics::error("%s: a grid of %d rows and %d columns cannot be made", ldef_fileBuffer,
