@@ -289,4 +289,37 @@ TEST(Memory, GridsThatDoNotFitAreReported) {
 #endif
 }
 
+// A module that opened at its prompt but cannot be opened again when its stage
+// reads it (removed in between): the open is refused by a preloaded library.
+struct ReopenCase {
+  const char* file;
+  int refused_open;  // which open of it fails: the prompt's is the first
+};
+
+class RefusedReopen : public ::testing::TestWithParam<ReopenCase> {};
+
+TEST_P(RefusedReopen, StopsWithoutOutput) {
+  const ReopenCase& c = GetParam();
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(3, 3));
+  dir.write("1234cel0.ddf", sdts::cel0_module(quad(3, 3), sdts::Layout::own_leaders));
+  const RunResult run = run_process(
+      dir.path(),
+      {"/usr/bin/env", std::string("LD_PRELOAD=") + REFUSE_OPEN_LIB,
+       std::string("KALVERON_REFUSE_OPEN=") + c.file + ":" + std::to_string(c.refused_open),
+       "ASAN_OPTIONS=verify_asan_link_order=0", KALVERON_EXE},
+      kNames);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, std::string("kalveron: ") + c.file + ": the file cannot be opened again\n");
+  EXPECT_EQ(run.out.find("max_elevation"), std::string::npos);
+  EXPECT_EQ(run.out.find("output TGA file"), std::string::npos);
+  EXPECT_NE(run.out.find("Done\n"), std::string::npos);
+  EXPECT_FALSE(dir.exists("out.tga"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedReopen,
+                         ::testing::Values(ReopenCase{"1234ldef.ddf", 2},
+                                           ReopenCase{"1234cel0.ddf", 2},
+                                           ReopenCase{"1234cel0.ddf", 3}));
+
 }  // namespace
