@@ -157,6 +157,20 @@ void kalveron::get_slope(std::int16_t max_elevation, std::int16_t min_elevation)
 
 namespace {
 
+// `sum` truncated toward zero, for |sum| below 2^63. Rounding to the nearest
+// integer is one x87 instruction, while a truncating conversion switches the
+// rounding mode twice; the nearest integer is then moved one step toward
+// zero where it lies beyond `sum`. Both comparisons are exact: a 64-bit
+// integer is a long double without rounding.
+std::int64_t truncated(long double sum) {
+  std::int64_t whole = std::llrint(sum);
+  if (sum >= 0 && static_cast<long double>(whole) > sum)
+    --whole;
+  else if (sum < 0 && static_cast<long double>(whole) < sum)
+    ++whole;
+  return whole;
+}
+
 // The height of one raw value: void below -1000; otherwise the scaled sum,
 // exact in extended precision, truncated toward zero, low 16 bits kept (a
 // negative result wraps, -1 becoming 65535).
@@ -169,38 +183,8 @@ std::uint16_t height_of(int raw, float slope, float intercept) {
   // the 64-bit range; the test only keeps odd arguments defined.
   if (!(std::fabs(sum) < 9.0e18L))
     return 0;
-  return static_cast<std::uint16_t>(static_cast<std::int64_t>(sum));
+  return static_cast<std::uint16_t>(truncated(sum));
 }
-
-// Heights by raw value, each computed the first time its value is met: a
-// quad holds a few thousand distinct elevations, and one extended-precision
-// sum per value is cheaper than one per cell or one for every possible
-// value. An entry holds its height plus one, 0 while not computed; the table
-// starts as zeroed pages, so only the pages of the values met are touched.
-class HeightTable {
-public:
-  HeightTable(float slope, float intercept)
-      : slope_(slope), intercept_(intercept),
-        entries_(static_cast<std::uint32_t*>(std::calloc(kRawValues, sizeof(std::uint32_t)))) {}
-  ~HeightTable() { std::free(entries_); }
-  HeightTable(const HeightTable&) = delete;
-  HeightTable& operator=(const HeightTable&) = delete;
-
-  std::uint16_t operator()(std::int16_t raw) {
-    if (!entries_)  // no memory for the table: every cell its own sum
-      return height_of(raw, slope_, intercept_);
-    std::uint32_t& entry = entries_[raw + 32768];
-    if (entry == 0)
-      entry = 1u + height_of(raw, slope_, intercept_);
-    return static_cast<std::uint16_t>(entry - 1);
-  }
-
-private:
-  static constexpr std::size_t kRawValues = 65536;
-  float slope_;
-  float intercept_;
-  std::uint32_t* entries_;
-};
 
 }  // namespace
 
@@ -217,12 +201,16 @@ void kalveron::process_array(float colormap_slope, float colormap_intercept) {
   const int rows = std::max<int>(nrows, 0);
   const int cols = std::max<int>(ncols, 0);
 
-  HeightTable height(colormap_slope, colormap_intercept);
+  // A raw value is one of 65536, so each height is computed once.
+  std::vector<std::uint16_t> heights(65536);
+  for (int raw = -32768; raw <= 32767; ++raw)
+    heights[raw + 32768] = height_of(raw, colormap_slope, colormap_intercept);
+
   for (int i = 0; i < rows; ++i) {
     const std::int16_t* from = raw_array[i];
     std::uint16_t* to = processed_array[rows - 1 - i];
     for (int j = 0; j < cols; ++j)
-      to[j] = height(from[j]);
+      to[j] = heights[from[j] + 32768];
   }
 
   // The reverse indices end where the five steps leave them: one below the
