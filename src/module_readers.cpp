@@ -11,6 +11,7 @@
 // gives nothing (ReadOneByte gives 0) and leaves infile1.at_end() set, which
 // is how the stages learn that a module was cut short.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "KALVERON.h"
@@ -247,10 +248,8 @@ void kalveron::get_data(std::int16_t row_index) {
   const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
 
   // The values are read a block at a time; what the end of the file cuts off
-  // reads as zero bytes, as ReadOneByte gives them. The members get the last
-  // values afterwards.
-  BYTE high = highByte, low = lowByte;
-  std::int16_t value = elevation_value;
+  // reads as zero bytes, as ReadOneByte gives them. Values past the row's
+  // end are read but not stored. The members keep the last value read.
   std::int16_t lowest = min_elevation, highest = max_elevation;
   constexpr int kValuesPerBlock = 2048;
   BYTE block[2 * kValuesPerBlock];
@@ -259,24 +258,22 @@ void kalveron::get_data(std::int16_t row_index) {
     const std::size_t wanted = 2 * static_cast<std::size_t>(count);
     const std::size_t got = infile1.read(block, wanted);
     std::fill(block + got, block + wanted, BYTE{0});
-    for (int k = 0; k < count; ++k) {
-      high = block[2 * k];
-      low = block[2 * k + 1];
-      value = low16(LittleEndian(high, low));
-      if (first + k >= kept)
-        continue;
+
+    const int stored = std::clamp(kept - first, 0, count);
+    for (int k = 0; k < stored; ++k) {
+      const std::int16_t value = low16(LittleEndian(block[2 * k], block[2 * k + 1]));
       row[first + k] = value;
-      // Only values above -1000 take part in the range; a value between 0
-      // and 9000 can move both ends, since they start at 0 and 9000.
-      if (value > kLowestValid) {
-        lowest = std::min(lowest, value);
-        highest = std::max(highest, value);
-      }
+      // Only values above -1000 take part in the range (a value between 0
+      // and 9000 can move both ends, since they start at 0 and 9000); the
+      // others stand in as values that move neither.
+      const bool counted = value > kLowestValid;
+      lowest = std::min<std::int16_t>(lowest, counted ? value : INT16_MAX);
+      highest = std::max<std::int16_t>(highest, counted ? value : INT16_MIN);
     }
+    highByte = block[wanted - 2];
+    lowByte = block[wanted - 1];
+    elevation_value = low16(LittleEndian(highByte, lowByte));
   }
-  highByte = high;
-  lowByte = low;
-  elevation_value = value;
   tempchar = ReadOneByte(infile1);
 
   if (infile1.at_end() || tempchar != kFieldTerminator) {
