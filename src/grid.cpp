@@ -201,9 +201,10 @@ void kalveron::process_array(float colormap_slope, float colormap_intercept) {
   const int rows = std::max<int>(nrows, 0);
   const int cols = std::max<int>(ncols, 0);
 
-  // A raw value is one of 65536, so each height is computed once.
-  std::vector<std::uint16_t> heights(65536);
-  for (int raw = -32768; raw <= 32767; ++raw)
+  // A raw value is one of 65536, so each height is computed once; all the
+  // values below -1000 are void.
+  std::vector<std::uint16_t> heights(65536, kVoidHeight);
+  for (int raw = kLowestValid; raw <= 32767; ++raw)
     heights[raw + 32768] = height_of(raw, colormap_slope, colormap_intercept);
 
   for (int i = 0; i < rows; ++i) {
