@@ -34,7 +34,7 @@ TEST(TgaWriter, HeaderAndPixelsOfTwoRowsOfThree) {
   EXPECT_EQ(file, Bytes()
                       // no ID, no colour map, uncompressed true-colour
                       .bytes({0, 0, 2})
-                      .bytes({0, 0, 0, 0, 0})  // colour map specification
+                      .bytes({0, 0, 0, 0, 0})  // colour map start, length, depth: none
                       .bytes({0, 0, 0, 0})     // origin
                       .bytes({3, 0, 2, 0})     // width 3, height 2
                       .bytes({24, 0})          // 24 bits a pixel, origin lower left
