@@ -50,11 +50,6 @@ std::string console::fixed5(double value) {
   return text;
 }
 
-void console::use_streams(int input_fd, std::FILE* out) {
-  g_input_fd = input_fd;
-  g_output = out;
-}
-
 void console::set_key_waits(bool enabled) {
   g_key_waits = enabled;
 }
@@ -110,15 +105,19 @@ private:
 };
 
 LineSource g_lines;
-int g_lines_fd = STDIN_FILENO;  // the descriptor g_lines has buffered from
 
 }  // namespace
 
+// A new input stream starts with nothing read ahead: what an earlier stream
+// left buffered is not part of it, even when the new one reuses its
+// descriptor number.
+void console::use_streams(int input_fd, std::FILE* out) {
+  g_input_fd = input_fd;
+  g_output = out;
+  g_lines.forget();
+}
+
 bool console::read_line(char* buffer, int size, int discard) {
-  if (g_lines_fd != g_input_fd) {
-    g_lines.forget();
-    g_lines_fd = g_input_fd;
-  }
   int length = 0;
   while (length < size - 1) {
     int c = g_lines.peek();

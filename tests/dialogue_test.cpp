@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <termios.h>
+#include <unistd.h>
 
 #include "sdts_writer.h"
 #include "test_support.h"
@@ -154,6 +155,40 @@ TEST_P(Dialogue, InterruptDuringKeyWaitRestoresTheTerminal) {
   pty.type("\x03");
   EXPECT_EQ(pty.finish(), -1);  // ended by the signal
   EXPECT_TRUE(pty.echo_on());
+}
+
+// Lines typed for one run are not read by the next: a caller that closes one
+// input and opens another gets the same descriptor number back, and what the
+// console had read ahead from the first must not show up as the second's
+// first name.
+TEST(ConsoleInput, ANewStreamStartsWithNothingReadAhead) {
+  auto input_on = [](int fd, const std::string& lines) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    ::close(ends[1]);
+    if (ends[0] != fd) {
+      ASSERT_EQ(::dup2(ends[0], fd), fd);
+      ::close(ends[0]);
+    }
+  };
+  const int fd = ::dup(STDIN_FILENO);  // a number of our own to reuse
+  ASSERT_GE(fd, 0);
+  char name[40];
+
+  input_on(fd, "first.ddf\nleft-over.ddf\n");
+  console::use_streams(fd, stdout);
+  ASSERT_TRUE(console::read_line(name, 40, 100));
+  EXPECT_STREQ(name, "first.ddf");
+
+  input_on(fd, "second.ddf\n");
+  console::use_streams(fd, stdout);
+  ASSERT_TRUE(console::read_line(name, 40, 100));
+  EXPECT_STREQ(name, "second.ddf");
+  EXPECT_FALSE(console::read_line(name, 40, 100));  // and then its end
+
+  console::use_streams(STDIN_FILENO, nullptr);
+  ::close(fd);
 }
 
 }  // namespace
