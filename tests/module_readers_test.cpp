@@ -16,24 +16,32 @@ std::string ldef_with_counts(const std::string& rows, const std::string& cols) {
   return Bytes().repeat(267, '.').text(rows).byte(UT).text(cols).byte(UT).text("UL").byte(FT).str();
 }
 
-TEST(LayerDefinition, ReadsAndReportsTheCounts) {
+struct CountFields {
+  const char* rows_field;
+  const char* cols_field;
+  int rows, cols;
+};
+
+class LayerDefinitionCounts : public ::testing::TestWithParam<CountFields> {};
+
+TEST_P(LayerDefinitionCounts, AreReadAndReported) {
+  const CountFields& c = GetParam();
   StageFixture stage;
-  stage.open(ldef_with_counts("470", "350"));
+  stage.open(ldef_with_counts(c.rows_field, c.cols_field));
   stage.converter.get_rows_cols2();
-  EXPECT_EQ(stage.converter.nrows, 470);
-  EXPECT_EQ(stage.converter.ncols, 350);
-  EXPECT_EQ(stage.console.text(), "\nnrows is:  470\nncols is:  350\n");
+  EXPECT_EQ(stage.converter.nrows, c.rows);
+  EXPECT_EQ(stage.converter.ncols, c.cols);
+  EXPECT_EQ(stage.console.text(), "\nnrows is:  " + std::to_string(c.rows) +
+                                      "\nncols is:  " + std::to_string(c.cols) + "\n");
   EXPECT_FALSE(stage.converter.infile1.is_open());
   EXPECT_FALSE(diagnostics::run_stopped());
 }
 
-TEST(LayerDefinition, LeadingZerosAndBlanks) {
-  StageFixture stage;
-  stage.open(ldef_with_counts("00470", "  350"));
-  stage.converter.get_rows_cols2();
-  EXPECT_EQ(stage.converter.nrows, 470);
-  EXPECT_EQ(stage.converter.ncols, 350);
-}
+// Plain counts, counts with leading zeros and blanks, and the largest count.
+INSTANTIATE_TEST_SUITE_P(Table, LayerDefinitionCounts,
+                         ::testing::Values(CountFields{"470", "350", 470, 350},
+                                           CountFields{"00470", "  350", 470, 350},
+                                           CountFields{"+32767", "499", 32767, 499}));
 
 // A module that ends before both counts are complete stops the run.
 TEST(LayerDefinition, IncompleteModuleStopsTheRun) {
