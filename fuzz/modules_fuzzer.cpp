@@ -2,9 +2,9 @@
 // the real stages over them, the dialogue answered from a pipe.
 //
 // The first byte picks the module: even, the bytes after it are the ldef
-// module (converted with a small valid cel0 module when the counts it gives
-// are small); odd, bytes 1 and 2 give a small grid size and the rest is the
-// cel0 module.
+// module (converted with a small valid cel0 module unless the counts it gives
+// ask for a large grid); odd, bytes 1 and 2 give a small grid size and the
+// rest is the cel0 module.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,16 +33,13 @@ std::FILE* console_sink() {
   return sink;
 }
 
-void write_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
+void write_file(const std::string& path, const std::string& bytes) {
+  if (!sdts::write_file(path, bytes))
     std::abort();
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-  write_file(path, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+void write_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  write_file(path, std::string(reinterpret_cast<const char*>(data), size));
 }
 
 // The whole conversion, with the three names on standard input.
@@ -77,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] % 2 == 0) {
     write_file(ldef, data + 1, size - 1);
     // Only the counts when they are large: a grid of 32767 x 32767 would
-    // take gigabytes.
+    // take gigabytes. Negative counts stop the run before any grid.
     int rows, cols;
     {
       console::use_streams(STDIN_FILENO, console_sink());
@@ -87,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       rows = counts.nrows;
       cols = counts.ncols;
     }
-    if (rows >= 0 && cols >= 0 && static_cast<long>(rows) * cols <= 1 << 16) {
+    if (rows < 0 || cols < 0 || static_cast<long>(rows) * cols <= 1 << 16) {
       write_file(cel0,
                  sdts::cel0_module(sdts::synthetic_terrain(6, 7, 1), sdts::Layout::reused_leader));
       convert(ldef, cel0);
