@@ -2,6 +2,7 @@
 // record layouts in the fuzzer's input format.
 #include <string>
 
+#include "fuzz_input.h"
 #include "sdts_writer.h"
 
 int main(int argc, char** argv) {
@@ -9,12 +10,12 @@ int main(int argc, char** argv) {
     return 2;
   const std::string dir = argv[1];
   const sdts::Grid grid = sdts::synthetic_terrain(5, 6, 2);
-  bool written = sdts::write_file(dir + "/ldef", std::string(1, '\0') + sdts::ldef_module(5, 6));
-  written &= sdts::write_file(dir + "/cel0-own-leaders",
-                              std::string("\x01\x05\x06") +
-                                  sdts::cel0_module(grid, sdts::Layout::own_leaders));
-  written &= sdts::write_file(dir + "/cel0-reused-leader",
-                              std::string("\x01\x05\x06") +
-                                  sdts::cel0_module(grid, sdts::Layout::reused_leader));
+  bool written = sdts::write_file(dir + "/ldef", fuzz_input::ldef(sdts::ldef_module(5, 6)));
+  written &=
+      sdts::write_file(dir + "/cel0-own-leaders",
+                       fuzz_input::cel0(5, 6, sdts::cel0_module(grid, sdts::Layout::own_leaders)));
+  written &= sdts::write_file(
+      dir + "/cel0-reused-leader",
+      fuzz_input::cel0(5, 6, sdts::cel0_module(grid, sdts::Layout::reused_leader)));
   return written ? 0 : 1;
 }

@@ -1,10 +1,7 @@
 // Feeds arbitrary bytes to the converter as an ldef or a cel0 module and runs
-// the real stages over them, the dialogue answered from a pipe.
-//
-// The first byte picks the module: even, the bytes after it are the ldef
-// module (converted with a small valid cel0 module unless the counts it gives
-// ask for a large grid); odd, bytes 1 and 2 give a small grid size and the
-// rest is the cel0 module.
+// the real stages over them, the dialogue answered from a pipe. The input's
+// leading bytes say which module it is (fuzz_input.h); an ldef whose counts
+// ask for a large grid is only read for its counts.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +9,10 @@
 #include <unistd.h>
 
 #include "KALVERON.h"
+#include "console.h"
+#include "console_input.h"
+#include "diagnostics.h"
+#include "fuzz_input.h"
 #include "sdts_writer.h"
 
 namespace {
@@ -38,23 +39,17 @@ void write_file(const std::string& path, const std::string& bytes) {
     std::abort();
 }
 
-void write_file(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  write_file(path, std::string(reinterpret_cast<const char*>(data), size));
-}
-
 // The whole conversion, with the three names on standard input.
 void convert(const std::string& ldef, const std::string& cel0) {
-  const std::string names = ldef + "\n" + cel0 + "\n/dev/null\n";
-  int ends[2];
-  if (pipe(ends) != 0 || ::write(ends[1], names.data(), names.size()) < 0)
+  const int names = console_input::pipe_with(ldef + "\n" + cel0 + "\n/dev/null\n");
+  if (names < 0)
     std::abort();
-  close(ends[1]);
-  console::use_streams(ends[0], console_sink());
+  console::use_streams(names, console_sink());
   {
     kalveron converter{starting_values_only};
     converter.ContainerFunction();
   }
-  close(ends[0]);
+  close(names);
 }
 
 }  // namespace
@@ -66,13 +61,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 3)
+  fuzz_input::Parts input;
+  if (!fuzz_input::split(data, size, input))
     return 0;
   const std::string ldef = scratch() + "/ldef.ddf";
   const std::string cel0 = scratch() + "/cel0.ddf";
 
-  if (data[0] % 2 == 0) {
-    write_file(ldef, data + 1, size - 1);
+  if (input.is_ldef) {
+    write_file(ldef, input.module);
     // Only the counts when they are large: a grid of 32767 x 32767 would
     // take gigabytes. Negative counts stop the run before any grid.
     int rows, cols;
@@ -90,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       convert(ldef, cel0);
     }
   } else {
-    write_file(ldef, sdts::ldef_module(data[1] % 40, data[2] % 40));
-    write_file(cel0, data + 3, size - 3);
+    write_file(ldef, sdts::ldef_module(input.rows, input.cols));
+    write_file(cel0, input.module);
     convert(ldef, cel0);
   }
   return 0;

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
-#include "cell_values.h"
+#include "console.h"
+#include "diagnostics.h"
+#include "low16.h"
 
 kalveron::kalveron(starting_values_only_t)
     : raw_array(nullptr), processed_array(nullptr), mirror_array(nullptr), infileBuffer(),

@@ -5,12 +5,18 @@
 // One object does the whole conversion: its constructor greets the user and
 // runs the stages in order, its destructor releases everything and holds the
 // console until a key is pressed. The stages talk only through the members.
+//
+// The members below are grouped by the file that holds them. Beside the
+// class: the console (console.h) and its key wait (terminal.h), the problem
+// reports and the exit status (diagnostics.h), the binary files (files.h),
+// 16-bit wrapping (low16.h) and the cell values with a meaning of their own
+// (cell_values.h).
 #ifndef KALVERON_H
 #define KALVERON_H
 
 #include <cstdint>
 
-#include "platform.h"
+#include "files.h"
 
 // Selects the constructor that only sets the starting values and runs
 // nothing: used by tests that drive single stages.
@@ -47,6 +53,13 @@ public:
   void get_rows_cols2();
   void strip_cel0_ddr();
   void get_data(std::int16_t row_index);
+
+  // The steps of get_data, and why a record ends the reading before its end.
+  enum class RecordStop { none, file_ended, no_digits, no_terminator };
+  RecordStop locate_cell_values();
+  RecordStop read_cell_values(std::int16_t row_index);
+  void end_cell_values(std::int16_t row_index, RecordStop stop);
+  static const char* stop_reason(RecordStop stop);
 
   // Grid storage, scaling and reorientation (grid.cpp)
   void setup_array(std::int16_t number_rows, std::int16_t number_columns);
@@ -116,6 +129,7 @@ public:
     BYTE PixelDepthByte;
     BYTE ImageDescriptorByte;
   } TGAHEADER;
+  static_assert(sizeof(_TgaHeader) == 18, "the TGA header is 18 bytes, one per field");
 
   files::InputFile infile1;    // the ldef file, then the cel0 file
   files::OutputFile outfile1;  // the TGA file

@@ -2,6 +2,9 @@
 // questions for file names, each asked again until the named file opens.
 #include "KALVERON.h"
 
+#include "console.h"
+#include "diagnostics.h"
+
 namespace {
 
 // Each line is 49 characters after its indentation, a tab or eight blanks.

@@ -11,6 +11,9 @@
 
 #include "KALVERON.h"
 #include "cell_values.h"
+#include "console.h"
+#include "diagnostics.h"
+#include "low16.h"
 
 // The intercept is computed in x87 double-extended precision, whose last bits
 // decide how some whole-number heights truncate.
@@ -32,11 +35,11 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// The rows of a grid are laid end to end in one block, row 0 first: a
-// quad's grids take tens of thousands of rows, and one block is one
-// allocation instead of as many, and on Linux can be backed by 2 MiB pages,
-// which makes first touching 100 MB of grid a few hundred page faults
-// instead of 25,000. Only whole huge pages inside the block are advised, so
+// The rows of a grid are laid end to end in one block, row 0 first: one
+// allocation instead of one a row (a quad has about 470 rows, the format
+// allows 32767), and on Linux the block can be backed by 2 MiB pages, which
+// makes first touching 100 MB of grid a few hundred page faults instead of
+// 25,000. Only whole huge pages inside the block are advised, so
 // no more memory is resident than the rows need. Entry j of `grid` points to
 // row j; the block is released through row 0. The rows are left as the
 // allocation gives them: pages never written are never made resident.

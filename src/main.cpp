@@ -1,4 +1,5 @@
 #include "KALVERON.h"
+#include "diagnostics.h"
 
 int main() {
   { kalveron Mydem; }

@@ -16,6 +16,9 @@
 
 #include "KALVERON.h"
 #include "cell_values.h"
+#include "console.h"
+#include "diagnostics.h"
+#include "low16.h"
 
 namespace {
 
@@ -78,6 +81,20 @@ DecimalField read_fixed_field(files::InputFile& in, int width) {
 }
 
 }  // namespace
+
+// What a record that cannot be followed has wrong, as the warning says it.
+const char* kalveron::stop_reason(RecordStop stop) {
+  switch (stop) {
+  case RecordStop::no_digits:
+    return "has no digits in its record length or base address";
+  case RecordStop::no_terminator:
+    return "has values that do not end in a field terminator";
+  case RecordStop::none:
+  case RecordStop::file_ended:
+    break;
+  }
+  return "cannot be followed";
+}
 
 // ---------------------------------------------------------------------------
 // Byte primitives
@@ -193,20 +210,17 @@ void kalveron::strip_cel0_ddr() {
 // of the file cuts short is not trusted: its row stays void, nothing of it
 // counts in the range, and infile1 is closed, which ends the reading.
 void kalveron::get_data(std::int16_t row_index) {
-  auto give_up = [&](const char* why) {
-    if (infile1.read_error())
-      diagnostics::warning(
-          "%s: cannot read record %d of %d (%s); it and the rows after it are void", infileBuffer,
-          row_index + 1, nrows, std::strerror(infile1.read_error()));
-    else if (why)
-      diagnostics::warning("%s: record %d of %d %s; it and the rows after it are void",
-                           infileBuffer, row_index + 1, nrows, why);
-    else
-      diagnostics::warning("%s: the file ends after %d of %d rows; the rows not read are void",
-                           infileBuffer, row_index, nrows);
-    infile1.close();
-  };
+  RecordStop stop = locate_cell_values();
+  if (stop == RecordStop::none)
+    stop = read_cell_values(row_index);
+  if (stop != RecordStop::none)
+    end_cell_values(row_index, stop);
+}
 
+// Reads the record up to its first value: the leader and the directory's
+// last entry for 'D' and 'R' records, the fields before the values for a
+// record under a reused leader.
+kalveron::RecordStop kalveron::locate_cell_values() {
   // The record length and base address are get_length(4) fields; whether
   // they hold a digit at all tells a record that can be followed.
   const DecimalField length_field = read_fixed_field(infile1, 5);
@@ -214,42 +228,48 @@ void kalveron::get_data(std::int16_t row_index) {
   strip(infile1, 1);
   leader_id = ReadOneByte(infile1);
 
-  if (leader_id == 'D' || leader_id == 'R') {
-    // The two layouts differ by one in where the directory's last entry
-    // stands, as their field positions have three digits or two.
-    const bool own_leader = leader_id == 'D';
-    strip(infile1, 5);
-    const DecimalField base_field = read_fixed_field(infile1, 5);
-    data_pointer = base_field.value();
-    if (infile1.at_end())
-      return give_up(nullptr);
-    if (!length_field.has_digit() || !base_field.has_digit())
-      return give_up("has no digits in its record length or base address");
-    strip(infile1, low16(data_pointer - (own_leader ? 24 : 23)));
-    data_elements = low16((get_length(infile1, 2) - 1) / 2);
-    data_offset = get_length(infile1, 2);
-    if (own_leader) {
-      strip(infile1, low16(data_offset + 1));
-    } else {
-      strip(infile1, low16(data_offset - 1));
-      tempchar = ReadOneByte(infile1);
-    }
-  } else {
+  if (leader_id != 'D' && leader_id != 'R') {
     ReadOneByte(infile1);
     for (int c = infile1.get(); c >= 0 && c != kFieldTerminator;)
       c = infile1.get();
+    return RecordStop::none;
   }
 
-  // Values beyond the row's ncols cells are read, so that the next record is
-  // found where it starts, but neither kept nor counted.
+  // The two layouts differ by one in where the directory's last entry
+  // stands, as their field positions have three digits or two.
+  const bool own_leader = leader_id == 'D';
+  strip(infile1, 5);
+  const DecimalField base_field = read_fixed_field(infile1, 5);
+  data_pointer = base_field.value();
+  if (infile1.at_end())
+    return RecordStop::file_ended;
+  if (!length_field.has_digit() || !base_field.has_digit())
+    return RecordStop::no_digits;
+  strip(infile1, low16(data_pointer - (own_leader ? 24 : 23)));
+  data_elements = low16((get_length(infile1, 2) - 1) / 2);
+  data_offset = get_length(infile1, 2);
+  if (own_leader) {
+    strip(infile1, low16(data_offset + 1));
+  } else {
+    strip(infile1, low16(data_offset - 1));
+    tempchar = ReadOneByte(infile1);
+  }
+  return RecordStop::none;
+}
+
+// Reads the record's data_elements values into row row_index and the field
+// terminator after them. Values beyond the row's ncols cells are read, so
+// that the next record is found where it starts, but neither kept nor
+// counted. The range takes in the row only when the record is complete.
+kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
   std::int16_t* row = nullptr;
   if (raw_array && row_index >= 0 && row_index < nrows)
     row = raw_array[row_index];
   const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
 
   // The values are read a block at a time; what the end of the file cuts off
-  // reads as zero bytes, as ReadOneByte gives them. Values past the row's
-  // end are read but not stored. The members keep the last value read.
+  // reads as zero bytes, as ReadOneByte gives them. The members keep the
+  // last value read.
   std::int16_t lowest = min_elevation, highest = max_elevation;
   constexpr int kValuesPerBlock = 2048;
   BYTE block[2 * kValuesPerBlock];
@@ -279,8 +299,23 @@ void kalveron::get_data(std::int16_t row_index) {
   if (infile1.at_end() || tempchar != kFieldTerminator) {
     if (row)
       std::fill_n(row, kept, kUnreadElevation);
-    return give_up(infile1.at_end() ? nullptr : "has values that do not end in a field terminator");
+    return infile1.at_end() ? RecordStop::file_ended : RecordStop::no_terminator;
   }
   min_elevation = lowest;
   max_elevation = highest;
+  return RecordStop::none;
+}
+
+// Says why the reading ends at this record, and ends it: infile1 is closed.
+void kalveron::end_cell_values(std::int16_t row_index, RecordStop stop) {
+  if (infile1.read_error())
+    diagnostics::warning("%s: cannot read record %d of %d (%s); it and the rows after it are void",
+                         infileBuffer, row_index + 1, nrows, std::strerror(infile1.read_error()));
+  else if (stop == RecordStop::file_ended)
+    diagnostics::warning("%s: the file ends after %d of %d rows; the rows not read are void",
+                         infileBuffer, row_index, nrows);
+  else
+    diagnostics::warning("%s: record %d of %d %s; it and the rows after it are void", infileBuffer,
+                         row_index + 1, nrows, stop_reason(stop));
+  infile1.close();
 }

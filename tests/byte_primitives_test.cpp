@@ -9,8 +9,7 @@ namespace {
 
 // A case reads `input`; `next` is the byte that must follow what the call
 // consumed, or -1 when the call must have reached the end of the file.
-struct DigitCase {
-  const char* what;
+struct DigitCase : NamedCase {
   std::string input;
   int argument;  // byte_number for get_length
   int expected;
@@ -30,16 +29,17 @@ TEST_P(GetLength, ConsumesItsWidthAndConverts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GetLength,
-    ::testing::Values(DigitCase{"record length", "00037#", 4, 37, '#'},
-                      DigitCase{"three digits before a terminator", "12\x1E#", 2, 12, '#'},
-                      DigitCase{"blanks before digits", "  42 #", 4, 42, '#'},
-                      DigitCase{"sign", "-0012#", 4, -12, '#'},
-                      DigitCase{"plus sign", "+7   #", 4, 7, '#'},
-                      DigitCase{"no digits", "ab123#", 4, 0, '#'},
-                      DigitCase{"low 16 bits kept", "99999#", 4, -31073, '#'},
-                      DigitCase{"end of file inside", "12", 4, 12, -1},
-                      DigitCase{"empty file", "", 4, 0, -1},
-                      DigitCase{"negative width reads nothing", "5#", -1, 0, '5'}));
+    ::testing::Values(DigitCase{{"record length"}, "00037#", 4, 37, '#'},
+                      DigitCase{{"three digits before a terminator"}, "12\x1E#", 2, 12, '#'},
+                      DigitCase{{"blanks before digits"}, "  42 #", 4, 42, '#'},
+                      DigitCase{{"sign"}, "-0012#", 4, -12, '#'},
+                      DigitCase{{"plus sign"}, "+7   #", 4, 7, '#'},
+                      DigitCase{{"no digits"}, "ab123#", 4, 0, '#'},
+                      DigitCase{{"low 16 bits kept"}, "99999#", 4, -31073, '#'},
+                      DigitCase{{"end of file inside"}, "12", 4, 12, -1},
+                      DigitCase{{"empty file"}, "", 4, 0, -1},
+                      DigitCase{{"negative width reads nothing"}, "5#", -1, 0, '5'}),
+    CaseName());
 
 class GetTarget : public ::testing::TestWithParam<DigitCase> {};
 
@@ -53,18 +53,21 @@ TEST_P(GetTarget, ConsumesThroughTheUnitTerminator) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GetTarget,
-    ::testing::Values(DigitCase{"plain count", "470\x1F#", 0, 470, '#'},
-                      DigitCase{"two blanks first", "  470\x1F#", 0, 470, '#'},
-                      DigitCase{"leading zeros", "00470\x1F#", 0, 470, '#'},
-                      DigitCase{"stops at a non-digit",
+    ::testing::Values(DigitCase{{"plain count"}, "470\x1F#", 0, 470, '#'},
+                      DigitCase{{"two blanks first"}, "  470\x1F#", 0, 470, '#'},
+                      DigitCase{{"leading zeros"}, "00470\x1F#", 0, 470, '#'},
+                      DigitCase{{"stops at a non-digit"},
                                 "47\x1E"
                                 "0\x1F#",
-                                0, 47, '#'},
-                      DigitCase{"empty subfield", "\x1F#", 0, 0, '#'},
+                                0,
+                                47,
+                                '#'},
+                      DigitCase{{"empty subfield"}, "\x1F#", 0, 0, '#'},
                       // Longer than five characters: the whole run converts.
-                      DigitCase{"seven digits", "1234567\x1F#", 0, -10617, '#'},
-                      DigitCase{"32-bit wrap", "4294967297\x1F#", 0, 1, '#'},
-                      DigitCase{"no terminator before the end", "470", 0, 470, -1}));
+                      DigitCase{{"seven digits"}, "1234567\x1F#", 0, -10617, '#'},
+                      DigitCase{{"32-bit wrap"}, "4294967297\x1F#", 0, 1, '#'},
+                      DigitCase{{"no terminator before the end"}, "470", 0, 470, -1}),
+    CaseName());
 
 TEST(Strip, SkipsCountBytesAndNothingForZeroOrLess) {
   StageFixture stage;

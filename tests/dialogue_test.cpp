@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "console_input.h"
 #include "sdts_writer.h"
 #include "test_support.h"
 
@@ -48,23 +49,21 @@ std::string reports_after_cel0() {
          "Colormap intercept value: -30000.00000\n\n";
 }
 
-class Dialogue : public ::testing::TestWithParam<sdts::Layout> {
+// The dialogue does not depend on the record layout; the runs use the
+// sample's.
+class Dialogue : public ::testing::Test {
 protected:
   void SetUp() override {
     dir.write("7018ldef.ddf", sdts::ldef_module(3, 4));
-    dir.write("7018cel0.ddf", sdts::cel0_module(small_quad(), GetParam()));
+    dir.write("7018cel0.ddf", sdts::cel0_module(small_quad(), sdts::Layout::reused_leader));
   }
   TempDir dir;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothLayouts, Dialogue,
-                         ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
-                         layout_name);
-
 // A user who mistypes twice, answers every question and presses two keys:
 // the screen shows exactly the program's texts and the echo of the names,
 // never the keys, and the old output file is replaced entirely.
-TEST_P(Dialogue, TerminalRunShowsExactlyTheDialogue) {
+TEST_F(Dialogue, TerminalRunShowsExactlyTheDialogue) {
   dir.write("out.tga", std::string(5000, 'x'));
   const std::string long_name(45, 'n');
   PtySession pty(dir.path());
@@ -99,7 +98,7 @@ TEST_P(Dialogue, TerminalRunShowsExactlyTheDialogue) {
 
 // A script feeding the names on a pipe, with no terminal at all: the key
 // waits return at once and standard output holds the texts alone.
-TEST_P(Dialogue, PipedRunNeedsNoKeys) {
+TEST_F(Dialogue, PipedRunNeedsNoKeys) {
   const RunResult run = run_with_pipes(dir.path(), "7018ldef.ddf\n7018cel0.ddf\nout.tga\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
@@ -111,7 +110,7 @@ TEST_P(Dialogue, PipedRunNeedsNoKeys) {
 
 // A name that is a folder, or missing, does not open: the question comes
 // again, also when the answer is a line longer than the name buffer.
-TEST_P(Dialogue, NamesThatDoNotOpenAreAskedAgain) {
+TEST_F(Dialogue, NamesThatDoNotOpenAreAskedAgain) {
   const std::string overlong(139, 'z');  // its line break is left for the next read
   const RunResult run = run_with_pipes(dir.path(), ".\n7018ldef.ddf\nnone.ddf\n" + overlong +
                                                        "\n7018cel0.ddf\n" + "/\nout.tga\n");
@@ -127,7 +126,7 @@ TEST_P(Dialogue, NamesThatDoNotOpenAreAskedAgain) {
 
 // Ctrl-D at a question ends standard input: the run stops with a message
 // and exit status 1, and the closing key wait still holds the screen.
-TEST_P(Dialogue, EndOfInputOnTheTerminalStopsTheRun) {
+TEST_F(Dialogue, EndOfInputOnTheTerminalStopsTheRun) {
   PtySession pty(dir.path());
   ASSERT_TRUE(pty.wait_for_key_mode());
   pty.type(" ");
@@ -148,7 +147,7 @@ TEST_P(Dialogue, EndOfInputOnTheTerminalStopsTheRun) {
 
 // Ctrl-C during a key wait ends the program with the terminal's line
 // editing and echo put back.
-TEST_P(Dialogue, InterruptDuringKeyWaitRestoresTheTerminal) {
+TEST_F(Dialogue, InterruptDuringKeyWaitRestoresTheTerminal) {
   PtySession pty(dir.path());
   ASSERT_TRUE(pty.wait_for(crlf(welcome_box())));
   ASSERT_TRUE(pty.wait_for_key_mode());
@@ -162,26 +161,16 @@ TEST_P(Dialogue, InterruptDuringKeyWaitRestoresTheTerminal) {
 // console had read ahead from the first must not show up as the second's
 // first name.
 TEST(ConsoleInput, ANewStreamStartsWithNothingReadAhead) {
-  auto input_on = [](int fd, const std::string& lines) {
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    ASSERT_EQ(::write(ends[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    ::close(ends[1]);
-    if (ends[0] != fd) {
-      ASSERT_EQ(::dup2(ends[0], fd), fd);
-      ::close(ends[0]);
-    }
-  };
   const int fd = ::dup(STDIN_FILENO);  // a number of our own to reuse
   ASSERT_GE(fd, 0);
   char name[40];
 
-  input_on(fd, "first.ddf\nleft-over.ddf\n");
+  ASSERT_EQ(console_input::pipe_with("first.ddf\nleft-over.ddf\n", fd), fd);
   console::use_streams(fd, stdout);
   ASSERT_TRUE(console::read_line(name, 40, 100));
   EXPECT_STREQ(name, "first.ddf");
 
-  input_on(fd, "second.ddf\n");
+  ASSERT_EQ(console_input::pipe_with("second.ddf\n", fd), fd);
   console::use_streams(fd, stdout);
   ASSERT_TRUE(console::read_line(name, 40, 100));
   EXPECT_STREQ(name, "second.ddf");

@@ -19,14 +19,8 @@ sdts::Grid quad(int rows, int cols) {
   return sdts::synthetic_terrain(rows, cols, 3);
 }
 
-// The pixel at picture row y (0 at the top) and column x.
-std::string pixel(const std::string& tga, int rows, int cols, int y, int x) {
-  return tga.substr(18 + 3 * (static_cast<std::size_t>(rows - 1 - y) * cols + x), 3);
-}
-
-bool is_void(const std::string& pixel) {
-  return pixel == std::string(3, '\0');
-}
+using tga_layout::is_void;
+using tga_layout::pixel;
 
 int lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -58,7 +52,7 @@ TEST_P(TruncatedCellValues, ConvertsTheRowsBeforeTheCut) {
     dir.write("1234cel0.ddf", whole.substr(0, cut));
     const RunResult run = run_with_pipes(dir.path(), kNames);
     const std::string tga = dir.read("out.tga");
-    ASSERT_EQ(tga.size(), 18u + 3 * rows * cols);
+    ASSERT_EQ(tga.size(), tga_layout::file_size(rows, cols));
 
     int complete = 0;
     while (complete < rows && record_end[complete + 1] <= cut)
@@ -84,12 +78,11 @@ TEST_P(TruncatedCellValues, ConvertsTheRowsBeforeTheCut) {
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, TruncatedCellValues,
                          ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
-                         layout_name);
+                         LayoutName());
 
 // --- Layer definitions that give no grid ---------------------------------------------
 
-struct LdefCase {
-  const char* what;
+struct LdefCase : NamedCase {
   std::string ldef;
   std::string message;
 };
@@ -107,39 +100,38 @@ TEST_P(BadLayerDefinition, StopsBeforeAnyGridOrOutput) {
   EXPECT_FALSE(dir.exists("out.tga"));
   // The run ends there: no further question, then the closing lines.
   EXPECT_EQ(run.out.find("cel0.ddf module"), std::string::npos);
-  EXPECT_EQ(run.out.substr(run.out.size() - closing().size()), closing());
-}
-
-std::string counts_at_267(const std::string& counts) {
-  return std::string(267, '.') + counts;
+  EXPECT_TRUE(ends_with_closing(run.out)) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadLayerDefinition,
     ::testing::Values(
-        LdefCase{"empty", "",
+        LdefCase{
+            {"empty"}, "", "not a complete layer-definition module (it ends before the row count)"},
+        LdefCase{{"shorter than 267 bytes"},
+                 std::string(266, '.'),
                  "not a complete layer-definition module (it ends before the row count)"},
-        LdefCase{"shorter than 267 bytes", std::string(266, '.'),
+        LdefCase{{"no terminator after the row count"},
+                 ldef_with_counts("470"),
                  "not a complete layer-definition module (it ends before the row count)"},
-        LdefCase{"no terminator after the row count", counts_at_267("470"),
-                 "not a complete layer-definition module (it ends before the row count)"},
-        LdefCase{"no terminator after the column count",
-                 counts_at_267("470\x1F"
-                               "350"),
+        LdefCase{{"no terminator after the column count"},
+                 ldef_with_counts("470\x1F"
+                                  "350"),
                  "not a complete layer-definition module (it ends before the column count)"},
-        LdefCase{"negative rows",
-                 counts_at_267("-3\x1F"
-                               "4\x1F"),
+        LdefCase{{"negative rows"},
+                 ldef_with_counts("-3\x1F"
+                                  "4\x1F"),
                  "a grid of -3 rows and 4 columns cannot be made"},
-        LdefCase{"negative columns",
-                 counts_at_267("3\x1F"
-                               "-4\x1F"),
+        LdefCase{{"negative columns"},
+                 ldef_with_counts("3\x1F"
+                                  "-4\x1F"),
                  "a grid of 3 rows and -4 columns cannot be made"},
         // 1234567 keeps its low 16 bits: -10617.
-        LdefCase{"oversized count",
-                 counts_at_267("1234567\x1F"
-                               "4\x1F"),
-                 "a grid of -10617 rows and 4 columns cannot be made"}));
+        LdefCase{{"oversized count"},
+                 ldef_with_counts("1234567\x1F"
+                                  "4\x1F"),
+                 "a grid of -10617 rows and 4 columns cannot be made"}),
+    CaseName());
 
 // --- Counts that disagree with the cell values ----------------------------------------
 
@@ -153,7 +145,7 @@ TEST(WrongCounts, MoreRowsThanRecordsLeavesTheRestVoid) {
       run.err,
       "kalveron: 1234cel0.ddf: the file ends after 3 of 5 rows; the rows not read are void\n");
   const std::string tga = dir.read("out.tga");
-  ASSERT_EQ(tga.size(), 18u + 3 * 5 * 4);
+  ASSERT_EQ(tga.size(), tga_layout::file_size(5, 4));
   for (int y = 3; y < 5; ++y)
     for (int x = 0; x < 4; ++x)
       EXPECT_TRUE(is_void(pixel(tga, 5, 4, y, x)));
@@ -175,7 +167,7 @@ TEST(WrongCounts, OtherMismatchesConvertWhatTheCountsAskFor) {
     const RunResult run = run_with_pipes(dir.path(), kNames);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     const std::string tga = dir.read("out.tga");
-    ASSERT_EQ(tga.size(), 18u + 3 * c.rows * c.cols);
+    ASSERT_EQ(tga.size(), tga_layout::file_size(c.rows, c.cols));
     for (int y = 0; y < c.rows; ++y)
       for (int x = 0; x < c.cols; ++x)
         EXPECT_EQ(is_void(pixel(tga, c.rows, c.cols, y, x)), x >= 6 || grid.at(y, x) < -1000);
@@ -192,7 +184,7 @@ TEST(LargestCounts, ThirtyTwoThousandRowsOrColumns) {
   RunResult run = run_with_pipes(dir.path(), kNames, 30000);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   std::string tga = dir.read("out.tga");
-  ASSERT_EQ(tga.size(), 18u + 3u * 32767 * 3);
+  ASSERT_EQ(tga.size(), tga_layout::file_size(32767, 3));
   EXPECT_EQ(tga.substr(12, 4), std::string("\x03\x00\xFF\x7F", 4));
 
   dir.write("1234ldef.ddf", sdts::ldef_module(2, 32767));
@@ -200,7 +192,7 @@ TEST(LargestCounts, ThirtyTwoThousandRowsOrColumns) {
   run = run_with_pipes(dir.path(), kNames, 30000);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   tga = dir.read("out.tga");
-  ASSERT_EQ(tga.size(), 18u + 3u * 2 * 32767);
+  ASSERT_EQ(tga.size(), tga_layout::file_size(2, 32767));
   EXPECT_EQ(tga.substr(12, 4), std::string("\xFF\x7F\x02\x00", 4));
   EXPECT_FALSE(is_void(pixel(tga, 2, 32767, 0, 498)));
   EXPECT_TRUE(is_void(pixel(tga, 2, 32767, 0, 499)));
@@ -208,7 +200,7 @@ TEST(LargestCounts, ThirtyTwoThousandRowsOrColumns) {
 
 // --- Standard input that ends -------------------------------------------------
 
-struct EndOfInputCase {
+struct EndOfInputCase : NamedCase {
   std::string input;
   std::string message;
 };
@@ -227,18 +219,25 @@ TEST_P(EndOfInput, AtEachQuestion) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, "kalveron: " + c.message + "\n");
   EXPECT_EQ(dir.read("out.tga"), "old");
-  EXPECT_EQ(run.out.substr(run.out.size() - closing().size()), closing());
+  EXPECT_TRUE(ends_with_closing(run.out)) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EndOfInput,
     ::testing::Values(
-        EndOfInputCase{"", "standard input ended before the ldef file was named"},
-        EndOfInputCase{"missing.ddf\n", "standard input ended before the ldef file was named"},
-        EndOfInputCase{"1234ldef.ddf\n", "standard input ended before the cel0 file was named"},
-        EndOfInputCase{"1234ldef.ddf\n1234cel0.ddf\n",
+        EndOfInputCase{
+            {"no line at all"}, "", "standard input ended before the ldef file was named"},
+        EndOfInputCase{{"after a name that does not open"},
+                       "missing.ddf\n",
+                       "standard input ended before the ldef file was named"},
+        EndOfInputCase{{"after the ldef"},
+                       "1234ldef.ddf\n",
+                       "standard input ended before the cel0 file was named"},
+        EndOfInputCase{{"after the cel0"},
+                       "1234ldef.ddf\n1234cel0.ddf\n",
                        "standard input ended before the output file was named; nothing was "
-                       "written"}));
+                       "written"}),
+    CaseName());
 
 // The last name may end without a line break.
 TEST(EndOfInputAfterName, LastLineWithoutLineBreakIsAName) {
@@ -247,7 +246,7 @@ TEST(EndOfInputAfterName, LastLineWithoutLineBreakIsAName) {
   dir.write("1234cel0.ddf", sdts::cel0_module(quad(3, 3), sdts::Layout::own_leaders));
   const RunResult run = run_with_pipes(dir.path(), "1234ldef.ddf\n1234cel0.ddf\nout.tga");
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(dir.read("out.tga").size(), 18u + 27);
+  EXPECT_EQ(dir.read("out.tga").size(), tga_layout::file_size(3, 3));
 }
 
 // --- Output that cannot be written, memory that cannot be had -----------------
@@ -261,7 +260,7 @@ TEST(Output, FullDiskIsReported) {
   EXPECT_EQ(run.err,
             "kalveron: /dev/full: the file could not be written completely (No space left on "
             "device)\n");
-  EXPECT_EQ(run.out.substr(run.out.size() - closing().size()), closing());
+  EXPECT_TRUE(ends_with_closing(run.out)) << run.out;
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -291,7 +290,7 @@ TEST(Memory, GridsThatDoNotFitAreReported) {
 
 // A module that opened at its prompt but cannot be opened again when its stage
 // reads it (removed in between): the open is refused by a preloaded library.
-struct ReopenCase {
+struct ReopenCase : NamedCase {
   const char* file;
   int refused_open;  // which open of it fails: the prompt's is the first
 };
@@ -317,9 +316,11 @@ TEST_P(RefusedReopen, StopsWithoutOutput) {
   EXPECT_FALSE(dir.exists("out.tga"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RefusedReopen,
-                         ::testing::Values(ReopenCase{"1234ldef.ddf", 2},
-                                           ReopenCase{"1234cel0.ddf", 2},
-                                           ReopenCase{"1234cel0.ddf", 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedReopen,
+    ::testing::Values(ReopenCase{{"ldef before its counts"}, "1234ldef.ddf", 2},
+                      ReopenCase{{"cel0 before its record length"}, "1234cel0.ddf", 2},
+                      ReopenCase{{"cel0 before its records"}, "1234cel0.ddf", 3}),
+    CaseName());
 
 }  // namespace

@@ -11,12 +11,13 @@ namespace {
 
 // --- Layer definition --------------------------------------------------------
 
-// 267 bytes the reader skips, then the two counts.
-std::string ldef_with_counts(const std::string& rows, const std::string& cols) {
-  return Bytes().repeat(267, '.').text(rows).byte(UT).text(cols).byte(UT).text("UL").byte(FT).str();
+// The two counts, each ended by 0x1F, and the rest of the record.
+std::string ldef_with(const std::string& rows, const std::string& cols) {
+  return ldef_with_counts(
+      Bytes().text(rows).byte(UT).text(cols).byte(UT).text("UL").byte(FT).str());
 }
 
-struct CountFields {
+struct CountFields : NamedCase {
   const char* rows_field;
   const char* cols_field;
   int rows, cols;
@@ -27,7 +28,7 @@ class LayerDefinitionCounts : public ::testing::TestWithParam<CountFields> {};
 TEST_P(LayerDefinitionCounts, AreReadAndReported) {
   const CountFields& c = GetParam();
   StageFixture stage;
-  stage.open(ldef_with_counts(c.rows_field, c.cols_field));
+  stage.open(ldef_with(c.rows_field, c.cols_field));
   stage.converter.get_rows_cols2();
   EXPECT_EQ(stage.converter.nrows, c.rows);
   EXPECT_EQ(stage.converter.ncols, c.cols);
@@ -37,15 +38,16 @@ TEST_P(LayerDefinitionCounts, AreReadAndReported) {
   EXPECT_FALSE(diagnostics::run_stopped());
 }
 
-// Plain counts, counts with leading zeros and blanks, and the largest count.
-INSTANTIATE_TEST_SUITE_P(Table, LayerDefinitionCounts,
-                         ::testing::Values(CountFields{"470", "350", 470, 350},
-                                           CountFields{"00470", "  350", 470, 350},
-                                           CountFields{"+32767", "499", 32767, 499}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, LayerDefinitionCounts,
+    ::testing::Values(CountFields{{"plain counts"}, "470", "350", 470, 350},
+                      CountFields{{"leading zeros and blanks"}, "00470", "  350", 470, 350},
+                      CountFields{{"largest count"}, "+32767", "499", 32767, 499}),
+    CaseName());
 
 // A module that ends before both counts are complete stops the run.
 TEST(LayerDefinition, IncompleteModuleStopsTheRun) {
-  const std::string whole = ldef_with_counts("470", "350");
+  const std::string whole = ldef_with("470", "350");
   const std::size_t second_terminator = whole.find('\x1F', whole.find('\x1F') + 1);
   for (std::size_t length : {std::size_t(0), std::size_t(100), std::size_t(267), std::size_t(270),
                              std::size_t(271), second_terminator}) {
@@ -163,8 +165,7 @@ TEST(CellValues, RRecordThenRecordsUnderTheReusedLeader) {
   EXPECT_FALSE(stage.converter.infile1.at_end());
 }
 
-struct RangeCase {
-  const char* what;
+struct RangeCase : NamedCase {
   std::vector<int> values;
   int min_elevation;
   int max_elevation;
@@ -185,13 +186,14 @@ TEST_P(Range, OnlyValuesAboveMinus1000Count) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Range,
-    ::testing::Values(RangeCase{"first value sets both ends", {5000}, 5000, 5000},
-                      RangeCase{"-1000 takes no part", {-1000}, 9000, 0},
-                      RangeCase{"-999 takes part", {-999}, -999, 0},
-                      RangeCase{"void marker", {-32767}, 9000, 0},
-                      RangeCase{"true minimum and maximum", {10, 8999, 300, -1000}, 10, 8999},
-                      RangeCase{"all above 9000", {9500, 12000}, 9000, 12000},
-                      RangeCase{"all negative", {-5, -999, -1}, -999, 0}));
+    ::testing::Values(RangeCase{{"first value sets both ends"}, {5000}, 5000, 5000},
+                      RangeCase{{"minus 1000 takes no part"}, {-1000}, 9000, 0},
+                      RangeCase{{"minus 999 takes part"}, {-999}, -999, 0},
+                      RangeCase{{"void marker"}, {-32767}, 9000, 0},
+                      RangeCase{{"true minimum and maximum"}, {10, 8999, 300, -1000}, 10, 8999},
+                      RangeCase{{"all above 9000"}, {9500, 12000}, 9000, 12000},
+                      RangeCase{{"all negative"}, {-5, -999, -1}, -999, 0}),
+    CaseName());
 
 TEST(CellValues, ExtraValuesAreReadButNotKeptAndShortRecordsLeaveVoid) {
   const std::string module = d_record({100, 200, 300, 9999, -500}) + d_record({400, 500});
@@ -213,12 +215,16 @@ TEST(CellValues, FirstRecordWithoutLeaderReadsNoValues) {
   EXPECT_EQ(stage.row(0), (std::vector<int>{-32767, -32767}));
 }
 
-// A record cut anywhere stops at the end of the file, never past it. A
-// record that is not complete is not trusted: its row stays void, nothing of
-// it counts in the range, and the reading ends (infile1 is closed).
+// A record cut short stops at the end of the file, never past it. A record
+// that is not complete is not trusted: its row stays void, nothing of it
+// counts in the range, and the reading ends (infile1 is closed). The cuts
+// fall in the leader, the base address, the directory, the field before the
+// values, the values, and right before the last terminator; the end-to-end
+// suite cuts whole modules at every byte.
 TEST(CellValues, TruncatedRecordLeavesItsRowVoidAndEndsTheReading) {
   const std::string whole = d_record({100, 200, 300});
-  for (std::size_t length = 0; length < whole.size(); ++length) {
+  ASSERT_EQ(whole.size(), 59u);
+  for (std::size_t length : {0, 3, 14, 30, 48, 53, 58}) {
     SCOPED_TRACE(length);
     CellValues stage(1, 3, whole.substr(0, length));
     stage.converter.get_data(0);

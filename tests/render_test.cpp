@@ -113,8 +113,7 @@ TEST(Render, TheExampleSceneShowsALandscape) {
 enum class Fault { none, flipped, mirrored, bytes_swapped };
 
 std::string with_fault(std::string tga, Fault fault) {
-  const std::size_t row_bytes = 3 * kCols;
-  auto pixel = [&](int row, int col) { return 18 + row * row_bytes + 3 * col; };
+  auto pixel = [](int row, int col) { return tga_layout::pixel_offset(kRows, kCols, row, col); };
   std::string out = tga;
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kCols; ++col) {
@@ -166,7 +165,7 @@ double correlation_with_grid(const Picture& picture, const sdts::Grid& grid) {
   return cov / std::sqrt((sxx - sx * sx / n) * (syy - sy * sy / n));
 }
 
-struct MapCase {
+struct MapCase : NamedCase {
   Fault fault;
   bool follows_the_grid;
 };
@@ -176,7 +175,7 @@ class TopDownMap : public ::testing::TestWithParam<MapCase> {};
 TEST_P(TopDownMap, BrightnessFollowsElevationOnlyForTheTrueFile) {
   TempDir dir;
   const std::string tga = convert_sample(dir, "7018.tga");
-  ASSERT_EQ(tga.size(), 18u + 3u * kRows * kCols);
+  ASSERT_EQ(tga.size(), tga_layout::file_size(kRows, kCols));
   dir.write("height.tga", with_fault(tga, GetParam().fault));
   dir.write("topdown.pov", read_source("tests/povray/topdown.pov"));
   const RunResult run = render(dir, "topdown.pov", "map.png", kCols, kRows, false);
@@ -194,22 +193,10 @@ TEST_P(TopDownMap, BrightnessFollowsElevationOnlyForTheTrueFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, TopDownMap,
-                         ::testing::Values(MapCase{Fault::none, true},
-                                           MapCase{Fault::flipped, false},
-                                           MapCase{Fault::mirrored, false},
-                                           MapCase{Fault::bytes_swapped, false}),
-                         [](const ::testing::TestParamInfo<MapCase>& info) {
-                           switch (info.param.fault) {
-                           case Fault::none:
-                             return "AsWritten";
-                           case Fault::flipped:
-                             return "Flipped";
-                           case Fault::mirrored:
-                             return "Mirrored";
-                           case Fault::bytes_swapped:
-                             return "BytesSwapped";
-                           }
-                           return "Unknown";
-                         });
+                         ::testing::Values(MapCase{{"as written"}, Fault::none, true},
+                                           MapCase{{"flipped"}, Fault::flipped, false},
+                                           MapCase{{"mirrored"}, Fault::mirrored, false},
+                                           MapCase{{"bytes swapped"}, Fault::bytes_swapped, false}),
+                         CaseName());
 
 }  // namespace

@@ -10,7 +10,7 @@ using namespace testing_support;
 
 namespace {
 
-struct SlopeCase {
+struct SlopeCase : NamedCase {
   int max_elevation;
   int min_elevation;
   std::string report;
@@ -34,15 +34,17 @@ std::string report(const std::string& range, const std::string& slope,
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GetSlope,
-    ::testing::Values(SlopeCase{1500, 500, report("1000", "60.00000", "-30000.00000")},
-                      SlopeCase{1999, 17, report("1982", "30.27245", "-514.63171")},
-                      // No valid value: the starting values make the range.
-                      SlopeCase{0, 9000, report("-9000", "-6.66667", "60000.00000")},
-                      // The intercept is a residue near 1e-15: never "-0.00000".
-                      SlopeCase{2771, 0, report("2771", "21.65283", "0.00000")},
-                      SlopeCase{3, 0, report("3", "20000.00000", "0.00000")},
-                      // A flat grid: no division by zero, everything at 0.
-                      SlopeCase{700, 700, report("0", "0.00000", "0.00000")}));
+    ::testing::Values(
+        SlopeCase{{"range 500 to 1500"}, 1500, 500, report("1000", "60.00000", "-30000.00000")},
+        SlopeCase{{"range 17 to 1999"}, 1999, 17, report("1982", "30.27245", "-514.63171")},
+        // No valid value: the starting values make the range.
+        SlopeCase{{"no valid value"}, 0, 9000, report("-9000", "-6.66667", "60000.00000")},
+        // The intercept is a residue near 1e-15: never "-0.00000".
+        SlopeCase{{"range 0 to 2771"}, 2771, 0, report("2771", "21.65283", "0.00000")},
+        SlopeCase{{"range 0 to 3"}, 3, 0, report("3", "20000.00000", "0.00000")},
+        // A flat grid: no division by zero, everything at 0.
+        SlopeCase{{"flat grid"}, 700, 700, report("0", "0.00000", "0.00000")}),
+    CaseName());
 
 // Whatever the sign of the residue, it is never shown as a negative zero.
 TEST(GetSlope, NoNegativeZeroForAnyRangeFromZero) {
@@ -53,7 +55,7 @@ TEST(GetSlope, NoNegativeZeroForAnyRangeFromZero) {
   }
 }
 
-struct HeightCase {
+struct HeightCase : NamedCase {
   int max_elevation;
   int min_elevation;
   int raw;
@@ -78,20 +80,25 @@ TEST_P(Height, OfOneCell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Height,
-    ::testing::Values(HeightCase{1500, 500, 500, 0}, HeightCase{1500, 500, 1500, 60000},
-                      HeightCase{1500, 500, 1000, 30000},
-                      // The sum for the highest value falls just below 60000
-                      // and the lowest just below 0: truncation toward zero.
-                      HeightCase{1999, 17, 1999, 59999}, HeightCase{1999, 17, 17, 0},
+    ::testing::Values(HeightCase{{"lowest is 0"}, 1500, 500, 500, 0},
+                      HeightCase{{"highest is 60000"}, 1500, 500, 1500, 60000},
+                      HeightCase{{"middle is 30000"}, 1500, 500, 1000, 30000},
+                      // The sum for the highest value falls just below 60000 and the
+                      // lowest just below 0: truncation toward zero.
+                      HeightCase{{"highest just below 60000"}, 1999, 17, 1999, 59999},
+                      HeightCase{{"lowest just below 0"}, 1999, 17, 17, 0},
                       // The residue of the extended-precision intercept.
-                      HeightCase{2771, 0, 2048, 44345},
+                      HeightCase{{"residue of the intercept"}, 2771, 0, 2048, 44345},
                       // Below -1000 is void; -1000 itself is scaled and wraps.
-                      HeightCase{1500, 500, -1001, 65535}, HeightCase{1500, 500, -32767, 65535},
-                      HeightCase{1500, 500, -1000, 41072}, HeightCase{0, 9000, -1000, 1130},
+                      HeightCase{{"minus 1001 is void"}, 1500, 500, -1001, 65535},
+                      HeightCase{{"void marker is void"}, 1500, 500, -32767, 65535},
+                      HeightCase{{"minus 1000 wraps"}, 1500, 500, -1000, 41072},
+                      HeightCase{{"minus 1000 with no valid value"}, 0, 9000, -1000, 1130},
                       // Above the range: the low 16 bits of the sum.
-                      HeightCase{1500, 500, 2000, 24464},
-                      // Flat grid.
-                      HeightCase{700, 700, 700, 0}, HeightCase{700, 700, -1000, 0}));
+                      HeightCase{{"above the range wraps"}, 1500, 500, 2000, 24464},
+                      HeightCase{{"flat grid"}, 700, 700, 700, 0},
+                      HeightCase{{"minus 1000 in a flat grid"}, 700, 700, -1000, 0}),
+    CaseName());
 
 // With slope 1 and intercept 0 a height is its raw value, which shows where
 // each cell went.

@@ -47,13 +47,12 @@ TEST_P(GeneratedPair, ConvertsToItsHeightField) {
     }
   }
   const std::string tga = dir.read("q.tga");
-  ASSERT_EQ(tga.size(), 18u + 3u * rows * cols);
+  ASSERT_EQ(tga.size(), tga_layout::file_size(rows, cols));
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < cols; ++x) {
-      const std::size_t at = 18 + 3 * (static_cast<std::size_t>(rows - 1 - y) * cols + x);
-      const auto blue = static_cast<unsigned char>(tga[at]);
-      const int height =
-          static_cast<unsigned char>(tga[at + 1]) | static_cast<unsigned char>(tga[at + 2]) << 8;
+      const std::string pixel = tga_layout::pixel(tga, rows, cols, y, x);
+      const auto blue = static_cast<unsigned char>(pixel[0]);
+      const int height = tga_layout::height(pixel);
       const int e = grid.at(y, x);
       if (e < -1000) {
         ++voids;
@@ -71,6 +70,6 @@ TEST_P(GeneratedPair, ConvertsToItsHeightField) {
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, GeneratedPair,
                          ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
-                         layout_name);
+                         LayoutName());
 
 }  // namespace

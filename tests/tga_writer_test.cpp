@@ -47,7 +47,7 @@ TEST(TgaWriter, HeaderAndPixelsOfTwoRowsOfThree) {
 
 TEST(TgaWriter, WidthAndHeightAreLowByteFirst) {
   const std::string file = tga_of({std::vector<std::uint16_t>(300, 7)}, 300);
-  ASSERT_EQ(file.size(), 18u + 3 * 300);
+  ASSERT_EQ(file.size(), tga_layout::file_size(1, 300));
   EXPECT_EQ(static_cast<unsigned char>(file[12]), 44);
   EXPECT_EQ(static_cast<unsigned char>(file[13]), 1);
   EXPECT_EQ(static_cast<unsigned char>(file[14]), 1);

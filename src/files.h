@@ -1,63 +1,11 @@
-// The small layer between the converter and the system: the console (text
-// out, whole lines in, one unechoed key), binary files read and written in
-// large blocks, and the one-line problem reports on standard error that decide
-// the exit status.
-#ifndef KALVERON_PLATFORM_H
-#define KALVERON_PLATFORM_H
+// Binary files read and written in large blocks through descriptors of our
+// own: the modules read a byte or a block at a time, the image written a
+// block at a time, every failure kept for the caller to report.
+#ifndef KALVERON_FILES_H
+#define KALVERON_FILES_H
 
 #include <cstddef>
-#include <cstdio>
 #include <memory>
-#include <string>
-
-namespace console {
-
-// Writes text to the console and flushes it, so that every line reaches the
-// screen before the program waits for anything.
-void write(const char* text);
-void writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// A number in fixed-point notation with five decimals, rounded to nearest;
-// a value that rounds to zero is written "0.00000", never "-0.00000".
-std::string fixed5(double value);
-
-// Reads one line typed by the user into buffer: at most size - 1 characters,
-// stopping before the line break, then terminates it. Then discards the rest
-// of the line: up to `discard` further characters, up to and including the
-// line break. Returns false when standard input has ended and no character
-// of a new line was there to read.
-bool read_line(char* buffer, int size, int discard);
-
-// Waits for one key press on the terminal: no echo, no Enter needed, the key
-// consumed. Reads standard input when it is a terminal, else the controlling
-// terminal; with no terminal at all it returns at once. The terminal's
-// settings are restored afterwards, and also when a signal ends the process
-// during the wait.
-void wait_for_key();
-
-// Test seams: where lines are read from and text is written to, and whether
-// key waits happen at all. The program itself never calls these.
-void use_streams(int input_fd, std::FILE* output);
-void set_key_waits(bool enabled);
-
-}  // namespace console
-
-namespace diagnostics {
-
-// Problems are reported on standard error, one line each, "kalveron: " first.
-// A warning lets the conversion go on; an error stops it. Either makes the
-// exit status 1.
-void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Test seam: where the reports go (null: standard error).
-void use_stream(std::FILE* reports);
-
-bool run_stopped();  // an error has been reported
-int exit_status();   // 0 when nothing was reported, 1 otherwise
-void begin_run();    // forget earlier reports (each converter starts clean)
-
-}  // namespace diagnostics
 
 namespace files {
 

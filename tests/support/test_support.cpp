@@ -17,7 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform.h"
+#include "console_input.h"
 
 namespace testing_support {
 namespace {
@@ -60,6 +60,10 @@ bool reap(pid_t child, Clock::time_point deadline, int* exit_status) {
 
 }  // namespace
 
+std::string ldef_with_counts(const std::string& counts) {
+  return std::string(267, '.') + counts;
+}
+
 // --- TempDir ---------------------------------------------------------------
 
 TempDir::TempDir() {
@@ -94,14 +98,9 @@ bool TempDir::exists(const std::string& name) const {
 
 ConsoleCapture::ConsoleCapture(const std::string& input) {
   stream_ = ::open_memstream(&buffer_, &size_);
-  int ends[2];
-  if (!stream_ || ::pipe(ends) != 0)
+  input_fd_ = console_input::pipe_with(input);
+  if (!stream_ || input_fd_ < 0)
     throw std::runtime_error("cannot capture the console");
-  // Small inputs fit the pipe's buffer, so writing before reading is safe.
-  if (::write(ends[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-    throw std::runtime_error("console input too long for a pipe");
-  ::close(ends[1]);
-  input_fd_ = ends[0];
   console::use_streams(input_fd_, stream_);
   console::set_key_waits(false);
 }
@@ -272,10 +271,6 @@ int PtySession::finish(int timeout_ms) {
   return status_;
 }
 
-std::string layout_name(const ::testing::TestParamInfo<sdts::Layout>& info) {
-  return info.param == sdts::Layout::own_leaders ? "OwnLeaders" : "ReusedLeader";
-}
-
 // --- Expected console texts ------------------------------------------------
 
 std::string crlf(const std::string& text) {
@@ -346,6 +341,11 @@ std::string output_question() {
 
 std::string closing() {
   return "Press any key to continue\nDone\n";
+}
+
+bool ends_with_closing(const std::string& out) {
+  const std::string end = closing();
+  return out.size() >= end.size() && out.compare(out.size() - end.size(), end.size(), end) == 0;
 }
 
 std::string cannot_open(const std::string& name) {

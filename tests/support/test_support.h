@@ -14,7 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "KALVERON.h"
+#include "case_names.h"
+#include "console.h"
+#include "diagnostics.h"
 #include "sdts_writer.h"
+#include "tga_layout.h"
 
 namespace testing_support {
 
@@ -49,6 +53,10 @@ private:
 
 constexpr int FT = 0x1E;  // ISO 8211 field terminator
 constexpr int UT = 0x1F;  // ISO 8211 unit terminator
+
+// An ldef module as the converter reads it: 267 bytes it skips, then the
+// count fields as they stand (each count is ended by 0x1F in a whole module).
+std::string ldef_with_counts(const std::string& counts);
 
 // A fresh folder under /tmp, removed with everything in it.
 class TempDir {
@@ -145,9 +153,6 @@ private:
   std::string transcript_;
 };
 
-// Names the cel0 record layout a parameterised test runs with.
-std::string layout_name(const ::testing::TestParamInfo<sdts::Layout>& info);
-
 // Line breaks as a terminal shows them.
 std::string crlf(const std::string& text);
 
@@ -157,6 +162,8 @@ std::string ldef_question();
 std::string cel0_question();
 std::string output_question();
 std::string closing();
+// Whether a run's output ends with the closing texts.
+bool ends_with_closing(const std::string& out);
 std::string cannot_open(const std::string& name);
 
 }  // namespace testing_support

@@ -1,0 +1,25 @@
+// The run's outcome: problems reported on standard error, one line each,
+// and the exit status they add up to.
+#ifndef KALVERON_DIAGNOSTICS_H
+#define KALVERON_DIAGNOSTICS_H
+
+#include <cstdio>
+
+namespace diagnostics {
+
+// Problems are reported on standard error, one line each, "kalveron: " first,
+// after everything the console has written so far. A warning lets the
+// conversion go on; an error stops it. Either makes the exit status 1.
+void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Test seam: where the reports go (null: standard error).
+void use_stream(std::FILE* reports);
+
+bool run_stopped();  // an error has been reported
+int exit_status();   // 0 when nothing was reported, 1 otherwise
+void begin_run();    // forget earlier reports (each converter starts clean)
+
+}  // namespace diagnostics
+
+#endif

@@ -1,0 +1,166 @@
+// Binary files read and written in large blocks: opening, the byte and block
+// reads of the modules, the block writes of the image, and their failures.
+#include "files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kInputBufferSize = std::size_t(1) << 16;
+constexpr std::size_t kOutputBufferSize = files::OutputFile::buffer_size;
+
+// Opening with O_NONBLOCK keeps a FIFO from blocking the open; FIFOs and
+// sockets are refused below and everything else goes back to blocking reads.
+int open_readable(const char* name) {
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return -1;
+  struct stat status;
+  bool readable = fstat(fd, &status) == 0 &&
+                  (S_ISREG(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode));
+  int flags = readable ? fcntl(fd, F_GETFL) : -1;
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+files::InputFile::~InputFile() {
+  close();
+}
+
+bool files::InputFile::open(const char* name) {
+  close();
+  at_end_ = false;
+  error_ = 0;
+  if (!buffer_)
+    buffer_.reset(new (std::nothrow) unsigned char[kInputBufferSize]);
+  if (!buffer_)
+    return false;
+  fd_ = open_readable(name);
+  return fd_ >= 0;
+}
+
+void files::InputFile::close() {
+  if (fd_ >= 0)
+    ::close(fd_);
+  fd_ = -1;
+  next_ = end_ = nullptr;
+}
+
+int files::InputFile::refill() {
+  while (fd_ >= 0 && !at_end_) {
+    ssize_t n = ::read(fd_, buffer_.get(), kInputBufferSize);
+    if (n > 0) {
+      next_ = buffer_.get();
+      end_ = next_ + n;
+      return *next_++;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      error_ = errno;
+    break;
+  }
+  at_end_ = true;
+  return -1;
+}
+
+std::size_t files::InputFile::read(unsigned char* into, std::size_t count) {
+  std::size_t copied = 0;
+  while (copied < count) {
+    if (next_ == end_) {
+      const int first = refill();
+      if (first < 0)
+        break;
+      into[copied++] = static_cast<unsigned char>(first);
+      continue;
+    }
+    const std::size_t part = std::min<std::size_t>(count - copied, end_ - next_);
+    std::memcpy(into + copied, next_, part);
+    next_ += part;
+    copied += part;
+  }
+  return copied;
+}
+
+files::OutputFile::~OutputFile() {
+  close();
+}
+
+bool files::OutputFile::open(const char* name) {
+  close();
+  error_ = 0;
+  if (!buffer_)
+    buffer_.reset(new (std::nothrow) unsigned char[kOutputBufferSize]);
+  if (!buffer_)
+    return false;
+  fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  next_ = buffer_.get();
+  end_ = next_ + kOutputBufferSize;
+  return fd_ >= 0;
+}
+
+void files::OutputFile::flush_buffer() {
+  if (!buffer_) {
+    // Never opened: like any write to a closed stream, the bytes go nowhere.
+    static unsigned char nowhere[64];
+    next_ = nowhere;
+    end_ = nowhere + sizeof nowhere;
+    return;
+  }
+  write_all(buffer_.get(), static_cast<std::size_t>(next_ - buffer_.get()));
+  next_ = buffer_.get();
+}
+
+// After a failure the rest is dropped: what was written stays as written.
+void files::OutputFile::write_all(const unsigned char* from, std::size_t count) {
+  const unsigned char* const end = from + count;
+  while (fd_ >= 0 && error_ == 0 && from < end) {
+    ssize_t n = ::write(fd_, from, static_cast<std::size_t>(end - from));
+    if (n > 0)
+      from += n;
+    else if (n < 0 && errno != EINTR)
+      error_ = errno;
+    else if (n == 0)
+      error_ = EIO;
+  }
+}
+
+void files::OutputFile::write(const unsigned char* bytes, std::size_t count) {
+  if (count >= kOutputBufferSize && buffer_) {
+    // A block as large as the buffer goes to the file as it is, after what
+    // is buffered.
+    flush_buffer();
+    write_all(bytes, count);
+    return;
+  }
+  while (count > 0) {
+    if (next_ == end_)
+      flush_buffer();
+    const std::size_t part = std::min<std::size_t>(count, end_ - next_);
+    std::memcpy(next_, bytes, part);
+    next_ += part;
+    bytes += part;
+    count -= part;
+  }
+}
+
+bool files::OutputFile::close() {
+  if (fd_ >= 0) {
+    flush_buffer();
+    if (::close(fd_) != 0 && error_ == 0 && errno != EINTR)
+      error_ = errno;
+    fd_ = -1;
+  }
+  return error_ == 0;
+}

@@ -1,0 +1,41 @@
+// Where things stand in the converter's TGA: the 18-byte header, then three
+// bytes a pixel (blue, low byte as green, high byte as red), bottom row
+// first. Picture rows count from the top, so row 0 is the first record of
+// the cel0 module.
+#ifndef KALVERON_TGA_LAYOUT_H
+#define KALVERON_TGA_LAYOUT_H
+
+#include <cstddef>
+#include <string>
+
+namespace tga_layout {
+
+constexpr std::size_t kHeaderBytes = 18;
+
+// The size of the file for a grid of rows x cols.
+inline std::size_t file_size(int rows, int cols) {
+  return kHeaderBytes + 3 * static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+}
+
+// The offset of the pixel at picture row y (0 at the top) and column x.
+inline std::size_t pixel_offset(int rows, int cols, int y, int x) {
+  return kHeaderBytes + 3 * (static_cast<std::size_t>(rows - 1 - y) * cols + x);
+}
+
+// The three bytes of that pixel.
+inline std::string pixel(const std::string& tga, int rows, int cols, int y, int x) {
+  return tga.substr(pixel_offset(rows, cols, y, x), 3);
+}
+
+// The height a pixel holds: red * 256 + green.
+inline int height(const std::string& pixel) {
+  return static_cast<unsigned char>(pixel[1]) | static_cast<unsigned char>(pixel[2]) << 8;
+}
+
+inline bool is_void(const std::string& pixel) {
+  return pixel == std::string(3, '\0');
+}
+
+}  // namespace tga_layout
+
+#endif
