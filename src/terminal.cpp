@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -127,10 +128,37 @@ private:
   bool opened_ = false;
 };
 
-void read_key(int fd) {
-  unsigned char key;
-  while (::read(fd, &key, 1) < 0 && errno == EINTR) {
+// A key can send more than one byte: an arrow or a function key sends an
+// escape sequence (ESC [ A, ESC O P, ESC [ 1 5 ~), a letter outside ASCII
+// its UTF-8 bytes. The terminal sends them in one burst, so what follows the
+// first byte within a moment belongs to the same key and is read too; a lone
+// Escape ends the wait after that moment. Nothing of the key is left for a
+// later read or for the shell after the program.
+constexpr int kSameKeyMilliseconds = 40;
+constexpr int kLongestKey = 64;  // bytes; a held key does not keep the wait
+
+bool byte_follows(int fd) {
+  pollfd ready = {fd, POLLIN, 0};
+  int n;
+  while ((n = ::poll(&ready, 1, kSameKeyMilliseconds)) < 0 && errno == EINTR) {
   }
+  return n > 0 && (ready.revents & POLLIN);
+}
+
+bool read_byte(int fd) {
+  unsigned char byte;
+  ssize_t n;
+  while ((n = ::read(fd, &byte, 1)) < 0 && errno == EINTR) {
+  }
+  return n == 1;
+}
+
+void read_key(int fd) {
+  if (!read_byte(fd))
+    return;
+  for (int taken = 1; taken < kLongestKey && byte_follows(fd); ++taken)
+    if (!read_byte(fd))
+      return;
 }
 
 }  // namespace

@@ -156,6 +156,59 @@ TEST_F(Dialogue, InterruptDuringKeyWaitRestoresTheTerminal) {
   EXPECT_TRUE(pty.echo_on());
 }
 
+struct KeyCase : NamedCase {
+  std::string bytes;  // what the terminal sends for the key
+};
+
+class WholeKey : public ::testing::TestWithParam<KeyCase> {
+protected:
+  void SetUp() override {
+    dir.write("7018ldef.ddf", sdts::ldef_module(3, 4));
+    dir.write("7018cel0.ddf", sdts::cel0_module(small_quad(), sdts::Layout::reused_leader));
+  }
+  TempDir dir;
+};
+
+// The key pressed at each wait is consumed whole, whatever the terminal
+// sends for it: none of its bytes reaches the name read after the first wait
+// or the shell that reads after the program ends (here a `read` that shows
+// what it got).
+TEST_P(WholeKey, IsConsumedAtBothWaits) {
+  const std::string key = GetParam().bytes;
+  PtySession pty(dir.path(),
+                 {"/bin/sh", "-c",
+                  std::string(KALVERON_EXE) + "; IFS= read -r rest; printf '[%s]' \"$rest\""});
+  ASSERT_TRUE(pty.wait_for_key_mode());
+  pty.type(key);
+  ASSERT_TRUE(pty.wait_for(crlf(ldef_question())));
+  pty.type("7018ldef.ddf\n");
+  ASSERT_TRUE(pty.wait_for(crlf(cel0_question())));
+  pty.type("7018cel0.ddf\n");
+  ASSERT_TRUE(pty.wait_for(crlf(output_question())));
+  pty.type("out.tga\n");
+  ASSERT_TRUE(pty.wait_for(crlf("Press any key to continue\n")));
+  ASSERT_TRUE(pty.wait_for_key_mode());
+  pty.type(key);
+  ASSERT_TRUE(pty.wait_for(crlf("Done\n")));
+  pty.type("\n");
+  EXPECT_EQ(pty.finish(), 0);
+
+  const std::string dialogue = welcome_box() + ldef_question() + "7018ldef.ddf\n" +
+                               "\nnrows is:  3\nncols is:  4\n" + cel0_question() +
+                               "7018cel0.ddf\n" + reports_after_cel0() + output_question() +
+                               "out.tga\n" + "nrows is:  3\nncols is:  4\n" + closing();
+  EXPECT_EQ(pty.transcript(), crlf(dialogue + "\n") + "[]");
+  EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WholeKey,
+                         ::testing::Values(KeyCase{{"letter"}, "k"},
+                                           KeyCase{{"up arrow"}, "\x1b[A"},
+                                           KeyCase{{"F1"}, "\x1bOP"}, KeyCase{{"F5"}, "\x1b[15~"},
+                                           KeyCase{{"Escape"}, "\x1b"},
+                                           KeyCase{{"letter outside ASCII"}, "\xc3\xa9"}),
+                         CaseName());
+
 // Lines typed for one run are not read by the next: a caller that closes one
 // input and opens another gets the same descriptor number back, and what the
 // console had read ahead from the first must not show up as the second's

@@ -195,14 +195,20 @@ RunResult run_process(const std::string& dir, const std::vector<std::string>& ar
   return run;
 }
 
-PtySession::PtySession(const std::string& dir) {
+PtySession::PtySession(const std::string& dir) : PtySession(dir, {KALVERON_EXE}) {}
+
+PtySession::PtySession(const std::string& dir, const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
   winsize size = {24, 80, 0, 0};
   child_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (child_ < 0)
     throw std::runtime_error("forkpty failed");
   if (child_ == 0) {
     if (::chdir(dir.c_str()) == 0)
-      ::execl(KALVERON_EXE, KALVERON_EXE, static_cast<char*>(nullptr));
+      ::execv(args[0], args.data());
     ::_exit(127);
   }
 }

@@ -126,6 +126,8 @@ RunResult run_process(const std::string& dir, const std::vector<std::string>& ar
 class PtySession {
 public:
   explicit PtySession(const std::string& dir);
+  // Any command line on the terminal (argv[0] is the program's path).
+  PtySession(const std::string& dir, const std::vector<std::string>& argv);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
