@@ -112,7 +112,7 @@ void console::use_streams(int input_fd, std::FILE* out) {
   g_lines.forget();
 }
 
-bool console::read_line(char* buffer, int size, int discard) {
+bool console::read_line(char* buffer, int size, int discard, bool* longer) {
   int length = 0;
   while (length < size - 1) {
     int c = g_lines.peek();
@@ -120,14 +120,30 @@ bool console::read_line(char* buffer, int size, int discard) {
       break;
     buffer[length++] = static_cast<char>(g_lines.take());
   }
+  // A carriage return right before the line break is part of the line end,
+  // as in a names file written with CR LF line ends.
+  if (length > 0 && buffer[length - 1] == '\r' && g_lines.peek() == '\n')
+    --length;
   buffer[length] = '\0';
   bool input_ended = length == 0 && g_lines.peek() < 0;
 
+  // What the discarding finds besides the line end tells a line longer than
+  // the buffer.
+  int left_over = 0;
+  bool carriage_return = false, line_break = false;
   for (int k = 0; k < discard; ++k) {
     int c = g_lines.take();
-    if (c < 0 || c == '\n')
+    line_break = c == '\n';
+    if (c < 0 || line_break)
       break;
+    left_over += carriage_return ? 1 : 0;
+    carriage_return = c == '\r';
+    left_over += carriage_return ? 0 : 1;
   }
+  if (carriage_return && !line_break)
+    ++left_over;
+  if (longer)
+    *longer = left_over > 0;
   return !input_ended;
 }
 

@@ -26,9 +26,11 @@ std::string fixed5(double value);
 // Reads one line typed by the user into buffer: at most size - 1 characters,
 // stopping before the line break, then terminates it. Then discards the rest
 // of the line: up to `discard` further characters, up to and including the
-// line break. Returns false when standard input has ended and no character
-// of a new line was there to read.
-bool read_line(char* buffer, int size, int discard);
+// line break. A carriage return right before the line break belongs to the
+// line end. Returns false when standard input has ended and no character of
+// a new line was there to read; `longer`, when given, tells whether the line
+// held more than size - 1 characters.
+bool read_line(char* buffer, int size, int discard, bool* longer = nullptr);
 
 // Waits for one key press on the terminal the lines come from, or on the
 // controlling terminal (terminal::wait_for_key); with no terminal at all it

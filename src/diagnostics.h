@@ -13,6 +13,13 @@ namespace diagnostics {
 void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Says why a name typed at a question was refused, in the same form, and
+// leaves the outcome as it is: the question is asked again. When standard
+// error is the terminal the dialogue is shown on, the line is left out, so
+// that the screen shows the dialogue alone; a script or a log that keeps
+// standard error apart gets it.
+void refusal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Test seam: where the reports go (null: standard error).
 void use_stream(std::FILE* reports);
 

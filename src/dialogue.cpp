@@ -2,6 +2,10 @@
 // questions for file names, each asked again until the named file opens.
 #include "KALVERON.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "console.h"
 #include "diagnostics.h"
 
@@ -67,19 +71,60 @@ const char* const kOutputQuestion[] = {
 constexpr int kNameBufferSize = 40;
 constexpr int kDiscardedCharacters = 100;
 
-// Asks the question until the typed name opens on the stream. Returns false
-// when standard input ends first.
-template <class Stream>
-bool ask_until_open(const char* const* question, Stream& stream, char* name) {
+// What stands in the way of a name, as the report on standard error says it.
+constexpr char kNameTooLong[] =
+    "the name typed is longer than 39 characters; names hold at most 39";
+
+std::string why_not_opened(int error) {
+  switch (error) {
+  case ENOENT:
+    return "no such file";
+  case EISDIR:
+    return "a directory, not a file";
+  case ESPIPE:
+    return "a pipe or a socket, not a file";
+  case EACCES:
+    return "permission denied";
+  default:
+    return std::strerror(error);
+  }
+}
+
+// Says on standard error why `name` is refused.
+void report_refusal(const char* name, const std::string& why) {
+  if (*name)
+    diagnostics::refusal("%s: %s", name, why.c_str());
+  else
+    diagnostics::refusal("an empty name names no file");
+}
+
+// Asks the question until the typed name opens on the stream. `refuse` may
+// refuse a name before it is opened: it gives the reason, or nullptr.
+// Returns false when standard input ends first.
+template <class Stream, class Refuse>
+bool ask_until_open(const char* const* question, Stream& stream, char* name, Refuse refuse) {
   for (;;) {
     for (const char* const* text = question; *text; ++text)
       console::write(*text);
-    if (!console::read_line(name, kNameBufferSize, kDiscardedCharacters))
+    bool longer = false;
+    if (!console::read_line(name, kNameBufferSize, kDiscardedCharacters, &longer))
       return false;
-    if (stream.open(name))
+    if (const char* why = refuse(name, longer)) {
+      report_refusal(name, why);
+    } else if (stream.open(name)) {
       return true;
+    } else {
+      // A name cut to the buffer opens only by chance; the cut is then the
+      // likelier reason.
+      report_refusal(name, longer ? kNameTooLong : why_not_opened(stream.open_error()));
+    }
     console::writef("**Cannot open%s**\nPlease try again.\n\n", name);
   }
+}
+
+// Input names are tried as they are read.
+const char* refuse_nothing(const char*, bool) {
+  return nullptr;
 }
 
 }  // namespace
@@ -95,7 +140,7 @@ void kalveron::Write_Banner() {
 }
 
 void kalveron::Open_ldef_ForInput(files::InputFile& someFile, char* somefileBuffer) {
-  if (!ask_until_open(kLdefQuestion, someFile, somefileBuffer)) {
+  if (!ask_until_open(kLdefQuestion, someFile, somefileBuffer, refuse_nothing)) {
     diagnostics::error("standard input ended before the ldef file was named");
     return;
   }
@@ -103,7 +148,7 @@ void kalveron::Open_ldef_ForInput(files::InputFile& someFile, char* somefileBuff
 }
 
 void kalveron::OpenForInput(files::InputFile& someFile, char* somefileBuffer) {
-  if (!ask_until_open(kCel0Question, someFile, somefileBuffer)) {
+  if (!ask_until_open(kCel0Question, someFile, somefileBuffer, refuse_nothing)) {
     diagnostics::error("standard input ended before the cel0 file was named");
     return;
   }
@@ -111,7 +156,16 @@ void kalveron::OpenForInput(files::InputFile& someFile, char* somefileBuffer) {
 }
 
 void kalveron::OpenForOutput(files::OutputFile& otherFile, char* outfileBuffer) {
-  if (!ask_until_open(kOutputQuestion, otherFile, outfileBuffer))
+  // The output is never a name cut short, nor one of the modules read: it
+  // would replace a file the user did not name, or the module itself.
+  auto refuse = [this](const char* name, bool longer) -> const char* {
+    if (longer)
+      return kNameTooLong;
+    if (files::same_file(name, ldef_fileBuffer) || files::same_file(name, infileBuffer))
+      return "the output would replace one of the modules read";
+    return nullptr;
+  };
+  if (!ask_until_open(kOutputQuestion, otherFile, outfileBuffer, refuse))
     diagnostics::error("standard input ended before the output file was named; nothing "
                        "was written");
 }

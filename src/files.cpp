@@ -17,16 +17,26 @@ constexpr std::size_t kOutputBufferSize = files::OutputFile::buffer_size;
 
 // Opening with O_NONBLOCK keeps a FIFO from blocking the open; FIFOs and
 // sockets are refused below and everything else goes back to blocking reads.
+// A refused open leaves its reason in errno: EISDIR for a directory, ESPIPE
+// for a FIFO or a socket.
 int open_readable(const char* name) {
   int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return -1;
   struct stat status;
-  bool readable = fstat(fd, &status) == 0 &&
-                  (S_ISREG(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode));
-  int flags = readable ? fcntl(fd, F_GETFL) : -1;
+  int refused = 0;
+  if (fstat(fd, &status) != 0)
+    refused = errno;
+  else if (S_ISDIR(status.st_mode))
+    refused = EISDIR;
+  else if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode))
+    refused = ESPIPE;
+  int flags = refused ? -1 : fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    if (!refused)
+      refused = errno;
     ::close(fd);
+    errno = refused;
     return -1;
   }
   return fd;
@@ -44,9 +54,11 @@ bool files::InputFile::open(const char* name) {
   error_ = 0;
   if (!buffer_)
     buffer_.reset(new (std::nothrow) unsigned char[kInputBufferSize]);
+  open_error_ = ENOMEM;
   if (!buffer_)
     return false;
   fd_ = open_readable(name);
+  open_error_ = fd_ >= 0 ? 0 : errno;
   return fd_ >= 0;
 }
 
@@ -102,9 +114,11 @@ bool files::OutputFile::open(const char* name) {
   error_ = 0;
   if (!buffer_)
     buffer_.reset(new (std::nothrow) unsigned char[kOutputBufferSize]);
+  open_error_ = ENOMEM;
   if (!buffer_)
     return false;
   fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  open_error_ = fd_ >= 0 ? 0 : errno;
   next_ = buffer_.get();
   end_ = next_ + kOutputBufferSize;
   return fd_ >= 0;
@@ -163,4 +177,10 @@ bool files::OutputFile::close() {
     fd_ = -1;
   }
   return error_ == 0;
+}
+
+bool files::same_file(const char* a, const char* b) {
+  struct stat first, second;
+  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && S_ISREG(first.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

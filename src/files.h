@@ -37,6 +37,9 @@ public:
 
   bool at_end() const { return at_end_; }    // a read found no byte
   int read_error() const { return error_; }  // errno of a failed read, or 0
+  // Why the last open failed: its errno, EISDIR for a directory, ESPIPE for
+  // a FIFO or a socket; 0 after an open that worked.
+  int open_error() const { return open_error_; }
 
 private:
   int refill();
@@ -47,6 +50,7 @@ private:
   const unsigned char* end_ = nullptr;
   bool at_end_ = false;
   int error_ = 0;
+  int open_error_ = 0;
 };
 
 // A file opened for binary writing, created or truncated to length 0. After
@@ -61,6 +65,7 @@ public:
 
   bool open(const char* name);
   bool is_open() const { return fd_ >= 0; }
+  int open_error() const { return open_error_; }  // errno of the last failed open
 
   void put(unsigned char byte) {
     if (next_ == end_)
@@ -86,7 +91,12 @@ private:
   unsigned char* next_ = nullptr;
   unsigned char* end_ = nullptr;
   int error_ = 0;
+  int open_error_ = 0;
 };
+
+// Whether two names name one and the same regular file (another path, a
+// link): the same device and inode.
+bool same_file(const char* a, const char* b);
 
 }  // namespace files
 

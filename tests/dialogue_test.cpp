@@ -2,6 +2,7 @@
 // script drives it through pipes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -154,6 +155,99 @@ TEST_F(Dialogue, InterruptDuringKeyWaitRestoresTheTerminal) {
   pty.type("\x03");
   EXPECT_EQ(pty.finish(), -1);  // ended by the signal
   EXPECT_TRUE(pty.echo_on());
+}
+
+// A name refused at one of the three questions: the "**Cannot open" retry on
+// standard output, one line on standard error saying why, and nothing
+// created, emptied or replaced.
+struct RefusalCase : NamedCase {
+  int question;       // 0: ldef, 1: cel0, 2: output
+  std::string typed;  // the refused line
+  std::string err;    // standard error, after "kalveron: "
+};
+
+class Refusal : public Dialogue, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, RetriesAndSaysWhy) {
+  const RefusalCase& c = GetParam();
+  ASSERT_EQ(::mkdir(dir.file("terrains").c_str(), 0755), 0);
+  ASSERT_EQ(::link(dir.file("7018cel0.ddf").c_str(), dir.file("link.ddf").c_str()), 0);
+  const std::string cel0 = dir.read("7018cel0.ddf"), ldef = dir.read("7018ldef.ddf");
+  std::string names[3] = {"7018ldef.ddf\n", "7018cel0.ddf\n", "out.tga\n"};
+  names[c.question] = c.typed + "\n" + names[c.question];
+  const RunResult run = run_with_pipes(dir.path(), names[0] + names[1] + names[2]);
+
+  const std::string shown = c.typed.substr(0, 39);
+  std::string questions[3] = {ldef_question(), cel0_question(), output_question()};
+  questions[c.question] += cannot_open(shown) + questions[c.question];
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "kalveron: " + c.err + "\n");
+  EXPECT_EQ(run.out, welcome_box() + questions[0] + "\nnrows is:  3\nncols is:  4\n" +
+                         questions[1] + reports_after_cel0() + questions[2] +
+                         "nrows is:  3\nncols is:  4\n" + closing());
+  EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
+  EXPECT_EQ(dir.read("7018cel0.ddf"), cel0);
+  EXPECT_EQ(dir.read("7018ldef.ddf"), ldef);
+  if (c.typed.size() > 39) {
+    EXPECT_FALSE(dir.exists(shown)) << "a file under the cut name";
+  }
+}
+
+const std::string kLongOutput = "terrains/terrain_of_my_favourite_quad_2024.tga";
+const std::string kLongInput(45, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Refusal,
+    ::testing::Values(
+        RefusalCase{{"missing ldef"}, 0, "none.ddf", "none.ddf: no such file"},
+        RefusalCase{{"ldef a directory"}, 0, "/", "/: a directory, not a file"},
+        RefusalCase{{"empty ldef name"}, 0, "", "an empty name names no file"},
+        RefusalCase{{"cel0 name too long"},
+                    1,
+                    kLongInput,
+                    kLongInput.substr(0, 39) +
+                        ": the name typed is longer than 39 characters; names hold at most 39"},
+        RefusalCase{{"output name too long"},
+                    2,
+                    kLongOutput,
+                    kLongOutput.substr(0, 39) +
+                        ": the name typed is longer than 39 characters; names hold at most 39"},
+        RefusalCase{{"output is the cel0"},
+                    2,
+                    "7018cel0.ddf",
+                    "7018cel0.ddf: the output would replace one of the modules read"},
+        RefusalCase{{"output is the ldef by another path"},
+                    2,
+                    "./7018ldef.ddf",
+                    "./7018ldef.ddf: the output would replace one of the modules read"},
+        RefusalCase{{"output is a hard link of the cel0"},
+                    2,
+                    "link.ddf",
+                    "link.ddf: the output would replace one of the modules read"},
+        RefusalCase{{"output a directory"}, 2, "terrains", "terrains: a directory, not a file"},
+        RefusalCase{
+            {"output in a missing folder"}, 2, "none/out.tga", "none/out.tga: no such file"}),
+    CaseName());
+
+// A names file written with CR LF line ends reads as with LF alone.
+TEST_F(Dialogue, NamesWithCarriageReturnLineFeedEnds) {
+  const RunResult run = run_with_pipes(dir.path(), "7018ldef.ddf\r\n7018cel0.ddf\r\nout.tga\r\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, welcome_box() + ldef_question() + "\nnrows is:  3\nncols is:  4\n" +
+                         cel0_question() + reports_after_cel0() + output_question() +
+                         "nrows is:  3\nncols is:  4\n" + closing());
+  EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
+}
+
+// The longest name, 39 characters, with CR LF: the carriage return is not a
+// 40th character.
+TEST_F(Dialogue, ALongestNameWithCarriageReturnIsNotTooLong) {
+  const std::string name = std::string(35, 'o') + ".tga";
+  const RunResult run = run_with_pipes(dir.path(), "7018ldef.ddf\n7018cel0.ddf\n" + name + "\r\n");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read(name), small_quad_tga());
 }
 
 struct KeyCase : NamedCase {

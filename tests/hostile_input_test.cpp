@@ -202,7 +202,7 @@ TEST(LargestCounts, ThirtyTwoThousandRowsOrColumns) {
 
 struct EndOfInputCase : NamedCase {
   std::string input;
-  std::string message;
+  std::string err;  // all of standard error
 };
 
 class EndOfInput : public ::testing::TestWithParam<EndOfInputCase> {};
@@ -217,7 +217,7 @@ TEST_P(EndOfInput, AtEachQuestion) {
   dir.write("out.tga", "old");
   const RunResult run = run_with_pipes(dir.path(), c.input);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err, "kalveron: " + c.message + "\n");
+  EXPECT_EQ(run.err, c.err);
   EXPECT_EQ(dir.read("out.tga"), "old");
   EXPECT_TRUE(ends_with_closing(run.out)) << run.out;
 }
@@ -225,18 +225,20 @@ TEST_P(EndOfInput, AtEachQuestion) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EndOfInput,
     ::testing::Values(
-        EndOfInputCase{
-            {"no line at all"}, "", "standard input ended before the ldef file was named"},
+        EndOfInputCase{{"no line at all"},
+                       "",
+                       "kalveron: standard input ended before the ldef file was named\n"},
         EndOfInputCase{{"after a name that does not open"},
                        "missing.ddf\n",
-                       "standard input ended before the ldef file was named"},
+                       "kalveron: missing.ddf: no such file\n"
+                       "kalveron: standard input ended before the ldef file was named\n"},
         EndOfInputCase{{"after the ldef"},
                        "1234ldef.ddf\n",
-                       "standard input ended before the cel0 file was named"},
+                       "kalveron: standard input ended before the cel0 file was named\n"},
         EndOfInputCase{{"after the cel0"},
                        "1234ldef.ddf\n1234cel0.ddf\n",
-                       "standard input ended before the output file was named; nothing was "
-                       "written"}),
+                       "kalveron: standard input ended before the output file was named; "
+                       "nothing was written\n"}),
     CaseName());
 
 // The last name may end without a line break.
