@@ -14,7 +14,7 @@ kalveron::kalveron(starting_values_only_t)
       data_elements(0), data_offset(0), nrows(0), ncols(0), row_index(0), max_elevation(0),
       min_elevation(9000), elevrange(0), counter(0), row_counter(0), col_counter(0),
       colormap_slope(0), colormap_intercept(0), elevation_value(0), lowByte(0), highByte(0),
-      leader_id(0), tempchar(0) {
+      leader_id(0), tempchar(0), longest_record(0) {
   diagnostics::begin_run();
 }
 
@@ -48,6 +48,8 @@ void kalveron::ContainerFunction() {
     diagnostics::error("%s: the file cannot be opened again", ldef_fileBuffer);
     return;
   }
+  if (!module_describes({"LDEF"}, ldef_fileBuffer, "layer-definition"))
+    return;
   get_rows_cols2();
   if (diagnostics::run_stopped())
     return;
@@ -67,6 +69,7 @@ void kalveron::ContainerFunction() {
     get_data(row_index);
     row_index = low16(row_index + 1);
   }
+  report_cell_values_beyond_the_grid();
   infile1.close();
 
   console::writef("\nmax_elevation is:  %d\n", max_elevation);

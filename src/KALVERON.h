@@ -15,6 +15,7 @@
 #define KALVERON_H
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "files.h"
 
@@ -50,6 +51,8 @@ public:
   std::int16_t get_length(files::InputFile& someFile, std::int16_t byte_number);
   std::int16_t get_target(files::InputFile& someFile);
   std::uint16_t LittleEndian(BYTE low, BYTE high);
+  bool module_describes(std::initializer_list<const char*> tags, const char* name,
+                        const char* module);
   void get_rows_cols2();
   void strip_cel0_ddr();
   void get_data(std::int16_t row_index);
@@ -60,6 +63,7 @@ public:
   RecordStop read_cell_values(std::int16_t row_index);
   void end_cell_values(std::int16_t row_index, RecordStop stop);
   static const char* stop_reason(RecordStop stop);
+  void report_cell_values_beyond_the_grid();
 
   // Grid storage, scaling and reorientation (grid.cpp)
   void setup_array(std::int16_t number_rows, std::int16_t number_columns);
@@ -106,6 +110,8 @@ public:
   BYTE highByte;                 // its first byte
   BYTE leader_id;                // leader identifier of the record being read
   BYTE tempchar;                 // the last terminator byte read
+
+  std::int16_t longest_record;  // most values in a cel0 record of the grid
 
   // The 18-byte TGA file header, fields in file order; two-byte numbers are
   // stored low byte first.

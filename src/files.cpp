@@ -105,6 +105,13 @@ std::size_t files::InputFile::read(unsigned char* into, std::size_t count) {
   return copied;
 }
 
+std::string_view files::InputFile::peek() {
+  if (next_ == end_ && refill() >= 0)
+    --next_;  // refill() took the first byte of the block; it stays untaken
+  return std::string_view(reinterpret_cast<const char*>(next_),
+                          static_cast<std::size_t>(end_ - next_));
+}
+
 files::OutputFile::~OutputFile() {
   close();
 }

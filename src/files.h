@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 namespace files {
 
@@ -34,6 +35,11 @@ public:
   // Up to count bytes into `into`; fewer only at the end of the file or on a
   // read error. Gives the number copied.
   std::size_t read(unsigned char* into, std::size_t count);
+
+  // The bytes read ahead and not yet taken, a block read first when there
+  // are none, all left to be taken: what a module begins with can be looked
+  // at before it is read.
+  std::string_view peek();
 
   bool at_end() const { return at_end_; }    // a read found no byte
   int read_error() const { return error_; }  // errno of a failed read, or 0

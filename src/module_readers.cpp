@@ -17,6 +17,7 @@
 #include "KALVERON.h"
 #include "cell_values.h"
 #include "console.h"
+#include "descriptive_record.h"
 #include "diagnostics.h"
 #include "low16.h"
 
@@ -138,6 +139,30 @@ std::uint16_t kalveron::LittleEndian(BYTE low, BYTE high) {
 }
 
 // ---------------------------------------------------------------------------
+// Which module a file is
+// ---------------------------------------------------------------------------
+
+// A module whose descriptive record is well formed says which module it is:
+// an ldef describes the LDEF field, a cel0 the CELL and CVLS fields. One
+// that describes other fields is refused, and infile1 closed; a file whose
+// start is no descriptive record at all is left to the positional reader,
+// as it always was.
+bool kalveron::module_describes(std::initializer_list<const char*> tags, const char* name,
+                                const char* module) {
+  iso8211::DescriptiveRecord record;
+  if (!iso8211::read_descriptive_record(infile1.peek(), record))
+    return true;
+  for (const char* tag : tags) {
+    if (!record.field(tag)) {
+      infile1.close();
+      diagnostics::error("%s: not a %s module", name, module);
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Layer definition (ldef): the grid size
 // ---------------------------------------------------------------------------
 
@@ -179,6 +204,8 @@ void kalveron::strip_cel0_ddr() {
   // descriptive record; skipping that many bytes reaches the first data
   // record.
   if (infile1.open(infileBuffer)) {
+    if (!module_describes({"CELL", "CVLS"}, infileBuffer, "cell-values"))
+      return;
     ddr_bytes = get_length(infile1, 4);
     infile1.close();
     if (infile1.open(infileBuffer)) {
@@ -266,6 +293,8 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
   if (raw_array && row_index >= 0 && row_index < nrows)
     row = raw_array[row_index];
   const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
+  if (row)
+    longest_record = std::max(longest_record, data_elements);
 
   // The values are read a block at a time; what the end of the file cuts off
   // reads as zero bytes, as ReadOneByte gives them. The members keep the
@@ -318,4 +347,30 @@ void kalveron::end_cell_values(std::int16_t row_index, RecordStop stop) {
     diagnostics::warning("%s: record %d of %d %s; it and the rows after it are void", infileBuffer,
                          row_index + 1, nrows, stop_reason(stop));
   infile1.close();
+}
+
+// A cel0 module that holds more than the ldef's grid: records with more
+// values than the grid has columns, or more records than it has rows. What
+// lies beyond the grid is not read into it, and a warning names both sizes.
+// The records beyond the last row are read to the end of the file, or to
+// one that cannot be followed, to count them.
+void kalveron::report_cell_values_beyond_the_grid() {
+  if (longest_record > ncols)
+    diagnostics::warning("%s: records of up to %d values for a grid of %d columns; the values "
+                         "beyond column %d are left out",
+                         infileBuffer, longest_record, ncols, ncols);
+  if (!infile1.is_open() || infile1.peek().empty())
+    return;
+  long records = nrows;
+  do {
+    ++records;
+    RecordStop stop = locate_cell_values();
+    if (stop == RecordStop::none)
+      stop = read_cell_values(nrows);  // a row outside the grid: nothing is kept
+    if (stop != RecordStop::none)
+      break;
+  } while (!infile1.peek().empty());
+  diagnostics::warning("%s: %ld records for a grid of %d rows; the records beyond row %d are left "
+                       "out",
+                       infileBuffer, records, nrows, nrows);
 }

@@ -151,28 +151,55 @@ TEST(WrongCounts, MoreRowsThanRecordsLeavesTheRestVoid) {
       EXPECT_TRUE(is_void(pixel(tga, 5, 4, y, x)));
 }
 
-// Fewer rows, fewer or more columns than the records hold: what the counts
-// ask for is read, the rest of a short row is void, extra values are
-// skipped; the file is complete, so the exit status is 0.
-TEST(WrongCounts, OtherMismatchesConvertWhatTheCountsAskFor) {
+// A grid of other counts than the cel0 module's records: what the counts ask
+// for is read, the rest of a short row is void; records or values beyond the
+// grid are left out with a warning naming both sizes, exit status 1. The
+// TGA is written in every case.
+struct MismatchCase : NamedCase {
+  int rows, cols;   // the ldef's counts; the cel0 holds 4 records of 6 values
+  std::string err;  // standard error, "" for none
+};
+
+class MismatchedPair : public ::testing::TestWithParam<MismatchCase> {};
+
+TEST_P(MismatchedPair, ConvertsTheGridAndSaysWhatWasLeftOut) {
+  const MismatchCase& c = GetParam();
   const sdts::Grid grid = quad(4, 6);
-  struct Case {
-    int rows, cols;
-  };
-  for (Case c : {Case{2, 6}, Case{4, 8}, Case{4, 3}}) {
-    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols));
-    TempDir dir;
-    dir.write("1234ldef.ddf", sdts::ldef_module(c.rows, c.cols));
-    dir.write("1234cel0.ddf", sdts::cel0_module(grid, sdts::Layout::own_leaders));
-    const RunResult run = run_with_pipes(dir.path(), kNames);
-    EXPECT_EQ(run.exit_status, 0) << run.err;
-    const std::string tga = dir.read("out.tga");
-    ASSERT_EQ(tga.size(), tga_layout::file_size(c.rows, c.cols));
-    for (int y = 0; y < c.rows; ++y)
-      for (int x = 0; x < c.cols; ++x)
-        EXPECT_EQ(is_void(pixel(tga, c.rows, c.cols, y, x)), x >= 6 || grid.at(y, x) < -1000);
-  }
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(c.rows, c.cols));
+  dir.write("1234cel0.ddf", sdts::cel0_module(grid, sdts::Layout::own_leaders));
+  const RunResult run = run_with_pipes(dir.path(), kNames);
+  EXPECT_EQ(run.exit_status, c.err.empty() ? 0 : 1);
+  EXPECT_EQ(run.err, c.err);
+  const std::string tga = dir.read("out.tga");
+  ASSERT_EQ(tga.size(), tga_layout::file_size(c.rows, c.cols));
+  for (int y = 0; y < c.rows; ++y)
+    for (int x = 0; x < c.cols; ++x)
+      EXPECT_EQ(is_void(pixel(tga, c.rows, c.cols, y, x)), x >= 6 || grid.at(y, x) < -1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MismatchedPair,
+    ::testing::Values(
+        MismatchCase{{"more columns than values"}, 4, 8, ""},
+        MismatchCase{{"fewer rows than records"},
+                     2,
+                     6,
+                     "kalveron: 1234cel0.ddf: 4 records for a grid of 2 rows; the records "
+                     "beyond row 2 are left out\n"},
+        MismatchCase{{"fewer columns than values"},
+                     4,
+                     3,
+                     "kalveron: 1234cel0.ddf: records of up to 6 values for a grid of 3 "
+                     "columns; the values beyond column 3 are left out\n"},
+        MismatchCase{{"a smaller grid"},
+                     3,
+                     4,
+                     "kalveron: 1234cel0.ddf: records of up to 6 values for a grid of 4 "
+                     "columns; the values beyond column 4 are left out\n"
+                     "kalveron: 1234cel0.ddf: 4 records for a grid of 3 rows; the records "
+                     "beyond row 3 are left out\n"}),
+    CaseName());
 
 // The largest counts the format holds, in either direction, without any
 // counter wrapping in 16 bits.
@@ -196,6 +223,30 @@ TEST(LargestCounts, ThirtyTwoThousandRowsOrColumns) {
   EXPECT_EQ(tga.substr(12, 4), std::string("\xFF\x7F\x02\x00", 4));
   EXPECT_FALSE(is_void(pixel(tga, 2, 32767, 0, 498)));
   EXPECT_TRUE(is_void(pixel(tga, 2, 32767, 0, 499)));
+}
+
+// --- A module that is not the one asked for --------------------------------------
+
+// The cel0 given for the ldef (as when a script's lines shift after a typo)
+// or the ldef for the cel0: the run stops before reading it, nothing is
+// written.
+TEST(ModuleKind, TheOtherModuleIsRefusedEitherWayRound) {
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(3, 3));
+  dir.write("1234cel0.ddf", sdts::cel0_module(quad(3, 3), sdts::Layout::own_leaders));
+  RunResult run = run_with_pipes(dir.path(), "missing.ddf\n1234cel0.ddf\nout.tga\n");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: missing.ddf: no such file\n"
+                     "kalveron: 1234cel0.ddf: not a layer-definition module\n");
+  EXPECT_EQ(run.out.find("nrows"), std::string::npos);
+  EXPECT_TRUE(ends_with_closing(run.out));
+
+  run = run_with_pipes(dir.path(), "1234ldef.ddf\n1234ldef.ddf\nout.tga\n");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: 1234ldef.ddf: not a cell-values module\n");
+  EXPECT_EQ(run.out.find("max_elevation"), std::string::npos);
+  EXPECT_TRUE(ends_with_closing(run.out));
+  EXPECT_FALSE(dir.exists("out.tga"));
 }
 
 // --- Standard input that ends -------------------------------------------------
