@@ -2,6 +2,7 @@
 // order, and the release of everything at the end.
 #include "KALVERON.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "console.h"
@@ -9,12 +10,14 @@
 #include "low16.h"
 
 kalveron::kalveron(starting_values_only_t)
-    : raw_array(nullptr), processed_array(nullptr), mirror_array(nullptr), infileBuffer(),
+    : raw_array(nullptr), processed_array(nullptr), mirror_array(nullptr), float_array(nullptr),
+      infileBuffer(),
       ldef_fileBuffer(), outfileBuffer(), ddr_bytes(0), record_bytes(0), data_pointer(0),
       data_elements(0), data_offset(0), nrows(0), ncols(0), row_index(0), max_elevation(0),
       min_elevation(9000), elevrange(0), counter(0), row_counter(0), col_counter(0),
       colormap_slope(0), colormap_intercept(0), elevation_value(0), lowByte(0), highByte(0),
-      leader_id(0), tempchar(0), longest_record(0) {
+      leader_id(0), tempchar(0), longest_record(0), max_float_elevation(-INFINITY),
+      min_float_elevation(INFINITY) {
   diagnostics::begin_run();
 }
 
@@ -32,6 +35,8 @@ kalveron::~kalveron() {
     de_allocate2(processed_array, nrows);
   if (mirror_array)
     de_allocate2(mirror_array, nrows);
+  if (float_array)
+    release_float_array();
   raw_array = nullptr;
   processed_array = mirror_array = nullptr;
 
@@ -72,10 +77,20 @@ void kalveron::ContainerFunction() {
   report_cell_values_beyond_the_grid();
   infile1.close();
 
-  console::writef("\nmax_elevation is:  %d\n", max_elevation);
-  console::writef("min_elevation is:  %d\n\n", min_elevation);
-  get_slope(max_elevation, min_elevation);
-  process_array(colormap_slope, colormap_intercept);
+  if (float_array) {
+    // A 10 m quad: the same reports with the centimetres.
+    if (max_float_elevation < min_float_elevation)
+      max_float_elevation = min_float_elevation = 0;  // no valid elevation
+    console::writef("\nmax_elevation is:  %s\n", console::fixed(max_float_elevation, 2).c_str());
+    console::writef("min_elevation is:  %s\n\n", console::fixed(min_float_elevation, 2).c_str());
+    get_float_slope(max_float_elevation, min_float_elevation);
+    process_float_array();
+  } else {
+    console::writef("\nmax_elevation is:  %d\n", max_elevation);
+    console::writef("min_elevation is:  %d\n\n", min_elevation);
+    get_slope(max_elevation, min_elevation);
+    process_array(colormap_slope, colormap_intercept);
+  }
 
   OpenForOutput(outfile1, outfileBuffer);
   if (diagnostics::run_stopped())

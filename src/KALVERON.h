@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
+#include "descriptive_record.h"
 #include "files.h"
 
 // Selects the constructor that only sets the starting values and runs
@@ -52,18 +54,33 @@ public:
   std::int16_t get_target(files::InputFile& someFile);
   std::uint16_t LittleEndian(BYTE low, BYTE high);
   bool module_describes(std::initializer_list<const char*> tags, const char* name,
-                        const char* module);
+                        const char* module, iso8211::DescriptiveRecord* described = nullptr);
   void get_rows_cols2();
   void strip_cel0_ddr();
   void get_data(std::int16_t row_index);
 
   // The steps of get_data, and why a record ends the reading before its end.
-  enum class RecordStop { none, file_ended, no_digits, no_terminator };
+  enum class RecordStop {
+    none,
+    file_ended,
+    no_digits,
+    no_terminator,
+    bad_entry_map,     // its widths are 0 or not digits
+    wrong_length,      // a directory or field beyond what the leader says
+    no_values_field,   // no CVLS entry in the directory
+    not_whole_values,  // a CVLS length that is not whole values and 0x1E
+    no_leader,         // a record without a leader, and none to reuse
+  };
+  RecordStop read_record(std::int16_t row_index);
+  bool record_follows_directory();
   RecordStop locate_cell_values();
   RecordStop read_cell_values(std::int16_t row_index);
+  RecordStop read_record_by_directory(std::int16_t row_index);
+  RecordStop read_values_field(std::int16_t row_index, const BYTE* values, long count);
   void end_cell_values(std::int16_t row_index, RecordStop stop);
   static const char* stop_reason(RecordStop stop);
   void report_cell_values_beyond_the_grid();
+  bool read_cell_value_format(const char* formats);
 
   // Grid storage, scaling and reorientation (grid.cpp)
   void setup_array(std::int16_t number_rows, std::int16_t number_columns);
@@ -73,6 +90,11 @@ public:
   void de_allocate2(std::uint16_t** tempArray, std::int16_t rows);
   void get_slope(std::int16_t max_elevation, std::int16_t min_elevation);
   void process_array(float colormap_slope, float colormap_intercept);
+  // The same for a quad of single-precision elevations (float_array).
+  bool setup_float_array();
+  void release_float_array();
+  void get_float_slope(float max_elevation, float min_elevation);
+  void process_float_array();
 
   // TGA height field (tga_writer.cpp)
   void WriteHeaderData(files::OutputFile& outfile1, std::int16_t r, std::int16_t c);
@@ -84,6 +106,7 @@ public:
   std::int16_t** raw_array;         // elevations as read
   std::uint16_t** processed_array;  // scaled heights, rows reversed
   std::uint16_t** mirror_array;     // scratch of the reorientation
+  float** float_array;              // elevations as read from a 10 m quad, in metres
 
   char infileBuffer[40];     // cel0 file name
   char ldef_fileBuffer[40];  // ldef file name
@@ -112,6 +135,23 @@ public:
   BYTE tempchar;                 // the last terminator byte read
 
   std::int16_t longest_record;  // most values in a cel0 record of the grid
+
+  // The range of a 10 m quad's valid elevations; max below min: none yet.
+  float max_float_elevation;
+  float min_float_elevation;
+
+  // How cel0 records are read beyond the two classic layouts of 16-bit
+  // values: through each leader's directory, with values as wide as the
+  // descriptive record's CVLS format says.
+  struct Cel0Layout {
+    int value_bytes = 2;            // (B(16)) 2, (B(32)) 4
+    bool by_directory = false;      // the last leader was read through its directory
+    long reused_area = 0;           // field area of a record under the reused leader; 0: none
+    long reused_values_at = 0;      // where the values start in it
+    long reused_values_length = 0;  // the values' bytes and their terminator
+  };
+  Cel0Layout cel0_layout;
+  std::vector<BYTE> record_buffer;  // one record read through its directory
 
   // The 18-byte TGA file header, fields in file order; two-byte numbers are
   // stored low byte first.

@@ -35,14 +35,18 @@ void console::writef(const char* format, ...) {
   std::fflush(output());
 }
 
-std::string console::fixed5(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.5f", value);
+std::string console::fixed(double value, int decimals) {
+  char text[400];  // the longest double in fixed-point notation fits
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
   // printf keeps the sign of a value that rounds to zero ("-0.00000"); the
   // reports never show a negative zero.
   if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1))
     return text + 1;
   return text;
+}
+
+std::string console::fixed5(double value) {
+  return fixed(value, 5);
 }
 
 void console::flush() {

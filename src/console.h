@@ -22,6 +22,7 @@ void flush();
 // A number in fixed-point notation with five decimals, rounded to nearest;
 // a value that rounds to zero is written "0.00000", never "-0.00000".
 std::string fixed5(double value);
+std::string fixed(double value, int decimals);  // the same with other decimals
 
 // Reads one line typed by the user into buffer: at most size - 1 characters,
 // stopping before the line break, then terminates it. Then discards the rest

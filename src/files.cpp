@@ -105,9 +105,22 @@ std::size_t files::InputFile::read(unsigned char* into, std::size_t count) {
   return copied;
 }
 
-std::string_view files::InputFile::peek() {
-  if (next_ == end_ && refill() >= 0)
-    --next_;  // refill() took the first byte of the block; it stays untaken
+std::string_view files::InputFile::peek(std::size_t at_least) {
+  at_least = std::min(at_least, kInputBufferSize);
+  while (fd_ >= 0 && !at_end_ && static_cast<std::size_t>(end_ - next_) < at_least) {
+    // What is left moves to the front of the buffer and more is read after
+    // it. The end of the file found here is found again by the next read.
+    unsigned char* const front = buffer_.get();
+    const std::size_t kept = static_cast<std::size_t>(end_ - next_);
+    std::memmove(front, next_, kept);
+    next_ = front;
+    end_ = front + kept;
+    const ssize_t n = ::read(fd_, front + kept, kInputBufferSize - kept);
+    if (n > 0)
+      end_ += n;
+    else if (!(n < 0 && errno == EINTR))
+      break;
+  }
   return std::string_view(reinterpret_cast<const char*>(next_),
                           static_cast<std::size_t>(end_ - next_));
 }

@@ -36,10 +36,11 @@ public:
   // read error. Gives the number copied.
   std::size_t read(unsigned char* into, std::size_t count);
 
-  // The bytes read ahead and not yet taken, a block read first when there
-  // are none, all left to be taken: what a module begins with can be looked
-  // at before it is read.
-  std::string_view peek();
+  // The bytes read ahead and not yet taken, all left to be taken: at least
+  // `at_least` of them (up to the buffer's size) unless the file ends first.
+  // What a module or a record begins with can be looked at before it is
+  // read.
+  std::string_view peek(std::size_t at_least = 1);
 
   bool at_end() const { return at_end_; }    // a read found no byte
   int read_error() const { return error_; }  // errno of a failed read, or 0

@@ -132,6 +132,29 @@ void kalveron::setup_array(std::int16_t number_rows, std::int16_t number_columns
                        number_rows, number_columns);
 }
 
+// The grid of a 10 m quad's elevations, beside raw_array, made once the cel0
+// module's descriptive record has said that its values are single-precision
+// numbers. Its cells start void (NaN): a cell no complete record reaches
+// stays a void pixel.
+bool kalveron::setup_float_array() {
+  const int rows = std::max<int>(nrows, 0);
+  float_array = new (std::nothrow) float*[rows + 1]();
+  if (float_array && allocate_rows(float_array, rows, ncols)) {
+    std::fill_n(float_array[0], (rows + 1) * std::max<int>(ncols, 0),
+                std::numeric_limits<float>::quiet_NaN());
+    return true;
+  }
+  diagnostics::error("not enough memory for the grids of %d rows and %d columns", nrows, ncols);
+  return false;
+}
+
+void kalveron::release_float_array() {
+  if (float_array[0])
+    release_rows(float_array, std::max<int>(nrows, 0));
+  delete[] float_array;
+  float_array = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Scaling
 // ---------------------------------------------------------------------------
@@ -204,17 +227,20 @@ void kalveron::process_array(float colormap_slope, float colormap_intercept) {
   const int rows = std::max<int>(nrows, 0);
   const int cols = std::max<int>(ncols, 0);
 
-  // A raw value is one of 65536, so each height is computed once; all the
-  // values below -1000 are void.
-  std::vector<std::uint16_t> heights(65536, kVoidHeight);
-  for (int raw = kLowestValid; raw <= 32767; ++raw)
-    heights[raw + 32768] = height_of(raw, colormap_slope, colormap_intercept);
-
+  // A raw value is one of 65536, so each height is computed once, when the
+  // value is first met: a quad holds a few hundred or thousand of them, and
+  // computing all 65536 ahead would cost more than the quad's cells.
+  constexpr std::int32_t kNotYet = -1;
+  std::vector<std::int32_t> heights(65536, kNotYet);
   for (int i = 0; i < rows; ++i) {
     const std::int16_t* from = raw_array[i];
     std::uint16_t* to = processed_array[rows - 1 - i];
-    for (int j = 0; j < cols; ++j)
-      to[j] = heights[from[j] + 32768];
+    for (int j = 0; j < cols; ++j) {
+      std::int32_t& height = heights[from[j] + 32768];
+      if (height == kNotYet)
+        height = height_of(from[j], colormap_slope, colormap_intercept);
+      to[j] = static_cast<std::uint16_t>(height);
+    }
   }
 
   // The reverse indices end where the five steps leave them: one below the
@@ -223,4 +249,48 @@ void kalveron::process_array(float colormap_slope, float colormap_intercept) {
     counter = low16(-1);
   row_counter = low16(-1);
   col_counter = low16(rows > 0 ? -1 : cols - 1);
+}
+
+// ---------------------------------------------------------------------------
+// A 10 m quad's single-precision elevations
+// ---------------------------------------------------------------------------
+
+// The reports are those of the 16-bit range, the range with two decimals. A
+// flat quad (or one without any valid elevation) has no slope: all at 0.
+void kalveron::get_float_slope(float max_elevation, float min_elevation) {
+  const double range = static_cast<double>(max_elevation) - min_elevation;
+  console::writef("elevrange is:  %s\n", console::fixed(range, 2).c_str());
+  if (range > 0) {
+    const long double quotient = kFullScale / range;
+    colormap_slope = static_cast<float>(quotient);
+    colormap_intercept = static_cast<float>(kFullScale - quotient * max_elevation);
+  } else {
+    colormap_slope = 0;
+    colormap_intercept = 0;
+  }
+  console::writef("\nColormap slope value: %s\n", console::fixed5(colormap_slope).c_str());
+  console::writef("Colormap intercept value: %s\n\n", console::fixed5(colormap_intercept).c_str());
+}
+
+// Each valid elevation (above -1000 and finite) maps onto 0..60000 with the
+// values' full precision, (v - min) * 60000 / (max - min) in double
+// precision, truncated toward zero: min gives 0 and max 60000, and at
+// centimetres a quad of less than 600 m of relief keeps them all apart. The
+// rows are turned as those of raw_array are: the first record at the top.
+void kalveron::process_float_array() {
+  const int rows = std::max<int>(nrows, 0);
+  const int cols = std::max<int>(ncols, 0);
+  const double lowest = min_float_elevation;
+  const double range = static_cast<double>(max_float_elevation) - lowest;
+  const double full_scale = static_cast<double>(kFullScale);
+  for (int i = 0; i < rows; ++i) {
+    const float* from = float_array[i];
+    std::uint16_t* to = processed_array[rows - 1 - i];
+    for (int j = 0; j < cols; ++j) {
+      const float v = from[j];
+      const bool valid = v > kLowestValid && v <= std::numeric_limits<float>::max();
+      const double height = range > 0 ? (v - lowest) * full_scale / range : 0.0;
+      to[j] = valid ? static_cast<std::uint16_t>(std::clamp(height, 0.0, full_scale)) : kVoidHeight;
+    }
+  }
 }

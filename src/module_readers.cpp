@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
 
 #include "KALVERON.h"
 #include "cell_values.h"
@@ -90,6 +93,16 @@ const char* kalveron::stop_reason(RecordStop stop) {
     return "has no digits in its record length or base address";
   case RecordStop::no_terminator:
     return "has values that do not end in a field terminator";
+  case RecordStop::bad_entry_map:
+    return "has an entry map whose widths are not digits from 1 to 9";
+  case RecordStop::wrong_length:
+    return "is longer or shorter than its leader says";
+  case RecordStop::no_values_field:
+    return "has no CVLS field in its directory";
+  case RecordStop::not_whole_values:
+    return "has a CVLS field whose length is not whole values and a terminator";
+  case RecordStop::no_leader:
+    return "has no leader, and no leader before it to reuse";
   case RecordStop::none:
   case RecordStop::file_ended:
     break;
@@ -148,9 +161,11 @@ std::uint16_t kalveron::LittleEndian(BYTE low, BYTE high) {
 // start is no descriptive record at all is left to the positional reader,
 // as it always was.
 bool kalveron::module_describes(std::initializer_list<const char*> tags, const char* name,
-                                const char* module) {
-  iso8211::DescriptiveRecord record;
-  if (!iso8211::read_descriptive_record(infile1.peek(), record))
+                                const char* module, iso8211::DescriptiveRecord* described) {
+  iso8211::DescriptiveRecord own;
+  iso8211::DescriptiveRecord& record = described ? *described : own;
+  constexpr std::size_t kLongestRecord = 99999;  // what a five-digit record length allows
+  if (!iso8211::read_descriptive_record(infile1.peek(kLongestRecord), record))
     return true;
   for (const char* tag : tags) {
     if (!record.field(tag)) {
@@ -158,6 +173,31 @@ bool kalveron::module_describes(std::initializer_list<const char*> tags, const c
       diagnostics::error("%s: not a %s module", name, module);
       return false;
     }
+  }
+  return true;
+}
+
+// The width of a cel0 module's values, from the format of its CVLS field:
+// (B(16)) the 16-bit integers of the 30 m quads, (B(32)) the IEEE single
+// precision numbers of the 10 m quads. Any other format stops the run.
+bool kalveron::read_cell_value_format(const char* formats) {
+  if (std::strcmp(formats, "(B(16))") == 0) {
+    cel0_layout.value_bytes = 2;
+  } else if (std::strcmp(formats, "(B(32))") == 0) {
+    cel0_layout.value_bytes = 4;
+  } else {
+    // The format as the report shows it: printable, and not too long.
+    constexpr std::size_t kShown = 20;
+    std::string shown;
+    for (const char* c = formats; *c && shown.size() < kShown; ++c)
+      shown += *c >= ' ' && *c <= '~' ? *c : '?';
+    if (std::strlen(formats) > kShown)
+      shown += "...";
+    infile1.close();
+    diagnostics::error("%s: cell values of the format \"%s\" cannot be read, only (B(16)) and "
+                       "(B(32))",
+                       infileBuffer, shown.c_str());
+    return false;
   }
   return true;
 }
@@ -204,7 +244,13 @@ void kalveron::strip_cel0_ddr() {
   // descriptive record; skipping that many bytes reaches the first data
   // record.
   if (infile1.open(infileBuffer)) {
-    if (!module_describes({"CELL", "CVLS"}, infileBuffer, "cell-values"))
+    iso8211::DescriptiveRecord record;
+    if (!module_describes({"CELL", "CVLS"}, infileBuffer, "cell-values", &record))
+      return;
+    const iso8211::FieldDescription* values = record.field("CVLS");
+    if (values && !read_cell_value_format(values->formats.c_str()))
+      return;
+    if (cel0_layout.value_bytes == 4 && !setup_float_array())
       return;
     ddr_bytes = get_length(infile1, 4);
     infile1.close();
@@ -237,11 +283,192 @@ void kalveron::strip_cel0_ddr() {
 // of the file cuts short is not trusted: its row stays void, nothing of it
 // counts in the range, and infile1 is closed, which ends the reading.
 void kalveron::get_data(std::int16_t row_index) {
-  RecordStop stop = locate_cell_values();
-  if (stop == RecordStop::none)
-    stop = read_cell_values(row_index);
+  const RecordStop stop = read_record(row_index);
   if (stop != RecordStop::none)
     end_cell_values(row_index, stop);
+}
+
+// One record into row row_index: in one of the two classic layouts of 16-bit
+// values, or through its leader's directory.
+kalveron::RecordStop kalveron::read_record(std::int16_t row_index) {
+  if (record_follows_directory())
+    return read_record_by_directory(row_index);
+  const RecordStop stop = locate_cell_values();
+  return stop == RecordStop::none ? read_cell_values(row_index) : stop;
+}
+
+namespace {
+
+constexpr std::size_t kLeaderBytes = 24;
+
+// A width of a leader's entry map: one digit from 1 to 9, or 0.
+std::size_t entry_width(char c) {
+  return c >= '1' && c <= '9' ? static_cast<std::size_t>(c - '0') : 0;
+}
+
+// A number written in `width` digits at `at`, or -1 unless all are digits.
+long digits_at(const std::vector<kalveron::BYTE>& bytes, std::size_t at, std::size_t width) {
+  long value = width ? 0 : -1;
+  for (std::size_t k = at; k < at + width; ++k) {
+    if (bytes[k] < '0' || bytes[k] > '9')
+      return -1;
+    value = value * 10 + (bytes[k] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+// The classic layouts are those of the 30 m quads: 16-bit values, and an
+// entry map of a three-digit length and a three-digit ('D') or two-digit
+// ('R') position, or no digits there at all, where the positions were
+// always taken as those. Every other record is read through its directory:
+// 32-bit values, or an entry map of other widths (four-digit lengths for
+// rows of more than 499 values). A record under a reused leader goes the
+// way its leader went.
+bool kalveron::record_follows_directory() {
+  if (cel0_layout.value_bytes != 2)
+    return true;
+  const std::string_view start = infile1.peek(kLeaderBytes);
+  if (start.size() < 7)
+    return false;
+  if (start[6] != 'D' && start[6] != 'R')
+    return cel0_layout.by_directory;
+  const char classic_position = start[6] == 'D' ? '3' : '2';
+  cel0_layout.by_directory = start.size() >= kLeaderBytes && entry_width(start[20]) &&
+                             entry_width(start[21]) &&
+                             !(start[20] == '3' && start[21] == classic_position);
+  return cel0_layout.by_directory;
+}
+
+// A record read whole, as its leader says: the record length and base
+// address, the entry map's widths, the directory entry of the CVLS field
+// (its length and position). A 'R' leader's layout serves the records that
+// follow it, which are field areas alone. The next record starts where the
+// leader's length ends this one.
+kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) {
+  const std::string_view start = infile1.peek(kLeaderBytes);
+  const bool own_leader = start.size() >= 7 && (start[6] == 'D' || start[6] == 'R');
+  std::size_t values_at, values_length;
+
+  if (own_leader) {
+    record_buffer.resize(kLeaderBytes);
+    if (infile1.read(record_buffer.data(), kLeaderBytes) < kLeaderBytes)
+      return RecordStop::file_ended;
+    leader_id = record_buffer[6];
+    const long length = digits_at(record_buffer, 0, 5);
+    const long base = digits_at(record_buffer, 12, 5);
+    if (length < 0 || base < 0)
+      return RecordStop::no_digits;
+    record_bytes = low16(length);
+    data_pointer = low16(base);
+    const std::size_t length_width = entry_width(static_cast<char>(record_buffer[20]));
+    const std::size_t position_width = entry_width(static_cast<char>(record_buffer[21]));
+    const std::size_t tag_width = entry_width(static_cast<char>(record_buffer[23]));
+    if (!length_width || !position_width || !tag_width)
+      return RecordStop::bad_entry_map;
+    const std::size_t entry = tag_width + length_width + position_width;
+    const std::size_t area = static_cast<std::size_t>(base);
+    if (area < kLeaderBytes + 1 || static_cast<std::size_t>(length) < area)
+      return RecordStop::wrong_length;
+
+    record_buffer.resize(static_cast<std::size_t>(length));
+    const std::size_t rest = record_buffer.size() - kLeaderBytes;
+    if (infile1.read(record_buffer.data() + kLeaderBytes, rest) < rest)
+      return RecordStop::file_ended;
+    // The directory ends right before the field area, and the record with
+    // the terminator of its last field: a leader that gives another length
+    // does not describe this record.
+    if (record_buffer[area - 1] != kFieldTerminator || (area - 1 - kLeaderBytes) % entry != 0 ||
+        record_buffer.back() != kFieldTerminator)
+      return RecordStop::wrong_length;
+
+    long field_length = -1, position = -1;
+    for (std::size_t at = kLeaderBytes; at + entry < area; at += entry) {
+      if (tag_width == 4 && std::memcmp(record_buffer.data() + at, "CVLS", 4) == 0) {
+        field_length = digits_at(record_buffer, at + tag_width, length_width);
+        position = digits_at(record_buffer, at + tag_width + length_width, position_width);
+        break;
+      }
+    }
+    if (field_length < 0 || position < 0)
+      return RecordStop::no_values_field;
+    if (static_cast<std::size_t>(position + field_length) > record_buffer.size() - area)
+      return RecordStop::wrong_length;
+    data_offset = low16(position);
+    values_at = area + static_cast<std::size_t>(position);
+    values_length = static_cast<std::size_t>(field_length);
+    if (leader_id == 'R') {
+      cel0_layout.reused_area = static_cast<long>(record_buffer.size() - area);
+      cel0_layout.reused_values_at = position;
+      cel0_layout.reused_values_length = field_length;
+    }
+  } else {
+    if (cel0_layout.reused_area <= 0)
+      return RecordStop::no_leader;
+    record_buffer.resize(static_cast<std::size_t>(cel0_layout.reused_area));
+    if (infile1.read(record_buffer.data(), record_buffer.size()) < record_buffer.size())
+      return RecordStop::file_ended;
+    if (record_buffer.back() != kFieldTerminator)
+      return RecordStop::wrong_length;
+    leader_id = record_buffer.size() > 6 ? record_buffer[6] : 0;
+    values_at = static_cast<std::size_t>(cel0_layout.reused_values_at);
+    values_length = static_cast<std::size_t>(cel0_layout.reused_values_length);
+  }
+
+  const std::size_t width = static_cast<std::size_t>(cel0_layout.value_bytes);
+  if (values_length < 1 || (values_length - 1) % width != 0)
+    return RecordStop::not_whole_values;
+  tempchar = record_buffer[values_at + values_length - 1];
+  if (tempchar != kFieldTerminator)
+    return RecordStop::no_terminator;
+  return read_values_field(row_index, record_buffer.data() + values_at,
+                           static_cast<long>((values_length - 1) / width));
+}
+
+// `count` values of a record read whole, into row row_index of raw_array or
+// float_array, the range kept as the values are read. Values beyond the
+// row's ncols cells are neither kept nor counted.
+kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const BYTE* values,
+                                                  long count) {
+  data_elements = low16(std::min<long>(count, INT16_MAX));
+  const bool in_grid = row_index >= 0 && row_index < nrows;
+  const long kept = in_grid ? std::min<long>(count, ncols) : 0;
+  if (in_grid)
+    longest_record = std::max(longest_record, data_elements);
+
+  if (cel0_layout.value_bytes == 4) {
+    float lowest = min_float_elevation, highest = max_float_elevation;
+    float* row = in_grid && float_array ? float_array[row_index] : nullptr;
+    for (long k = 0; row && k < kept; ++k, values += 4) {
+      const std::uint32_t bits = std::uint32_t{values[0]} << 24 | std::uint32_t{values[1]} << 16 |
+                                 std::uint32_t{values[2]} << 8 | values[3];
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      row[k] = value;
+      // Valid: above -1000 and finite (NaN fails the first test).
+      if (value > kLowestValid && value <= std::numeric_limits<float>::max()) {
+        lowest = std::min(lowest, value);
+        highest = std::max(highest, value);
+      }
+    }
+    min_float_elevation = lowest;
+    max_float_elevation = highest;
+    return RecordStop::none;
+  }
+
+  std::int16_t lowest = min_elevation, highest = max_elevation;
+  std::int16_t* row = in_grid && raw_array ? raw_array[row_index] : nullptr;
+  for (long k = 0; row && k < kept; ++k, values += 2) {
+    const std::int16_t value = low16(LittleEndian(values[0], values[1]));
+    row[k] = value;
+    const bool counted = value > kLowestValid;
+    lowest = std::min<std::int16_t>(lowest, counted ? value : INT16_MAX);
+    highest = std::max<std::int16_t>(highest, counted ? value : INT16_MIN);
+  }
+  min_elevation = lowest;
+  max_elevation = highest;
+  return RecordStop::none;
 }
 
 // Reads the record up to its first value: the leader and the directory's
@@ -364,10 +591,7 @@ void kalveron::report_cell_values_beyond_the_grid() {
   long records = nrows;
   do {
     ++records;
-    RecordStop stop = locate_cell_values();
-    if (stop == RecordStop::none)
-      stop = read_cell_values(nrows);  // a row outside the grid: nothing is kept
-    if (stop != RecordStop::none)
+    if (read_record(nrows) != RecordStop::none)  // a row outside the grid: nothing is kept
       break;
   } while (!infile1.peek().empty());
   diagnostics::warning("%s: %ld records for a grid of %d rows; the records beyond row %d are left "

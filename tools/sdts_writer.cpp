@@ -1,6 +1,8 @@
 #include "sdts_writer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <stdexcept>
 
@@ -109,37 +111,53 @@ std::string ldef_module(int rows, int cols) {
   return descriptive(title + std::string(kRowCountOffset - rows_at, ' ')) + data;
 }
 
-std::string cel0_module(const Grid& grid, Layout layout) {
-  if (grid.cols > 499)
-    throw std::length_error("a cel0 record holds at most 499 values");
+namespace {
 
+int digit_count(std::size_t value) {
+  return static_cast<int>(std::to_string(value).size());
+}
+
+// The cel0 module of a grid whose values are `value_bytes` wide, written
+// into a row's field by `put_row`. The directory's widths are the fewest
+// digits that hold every field length and position, at least three for
+// lengths, and three for positions under own leaders, two under the reused
+// one.
+template <class PutRow>
+std::string cel0_records(int rows, int cols, int value_bytes, const std::string& format,
+                         Layout layout, PutRow put_row) {
   std::string out =
       record('L',
              {file_control("USGS DEM CELL VALUES"),
               description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
               description("CELL", "1600;&", "CELL", "MODN!RCID!ROWI!COLI", "(A,3I)"),
-              description(kValuesTag, "2500;&", "CELL VALUES", "*ELEVATION", "(B(16))")},
+              description(kValuesTag, "2500;&", "CELL VALUES", "*ELEVATION", format)},
              3, 4);
 
-  for (int row = 0; row < grid.rows; ++row) {
+  const std::size_t values_length = static_cast<std::size_t>(value_bytes) * cols + 1;
+  for (int row = 0; row < rows; ++row) {
     std::string values;
-    values.reserve(2 * static_cast<std::size_t>(grid.cols) + 1);
-    for (int col = 0; col < grid.cols; ++col) {
-      const auto bits = static_cast<std::uint16_t>(grid.at(row, col));
-      values += static_cast<char>(bits >> 8);
-      values += static_cast<char>(bits & 0xFF);
-    }
+    values.reserve(values_length);
+    put_row(row, values);
     values += kFieldTerminator;
 
     const std::vector<Field> fields = {
         record_id(row + 1),
         {"CELL", subfields({"CEL0", right(row + 1, 6), right(row + 1, 6), right(1, 6)})},
         {kValuesTag, values}};
+    std::size_t longest = 0, last_position = 0;
+    for (const Field& field : fields) {
+      longest = std::max(longest, field.bytes.size());
+      last_position += field.bytes.size();
+    }
+    last_position -= values.size();
+    const int length_size = std::max(3, digit_count(longest));
+    const int position_size =
+        std::max(layout == Layout::own_leaders ? 3 : 2, digit_count(last_position));
 
     if (layout == Layout::own_leaders) {
-      out += record('D', fields, 3, 3);
+      out += record('D', fields, length_size, position_size);
     } else if (row == 0) {
-      out += record('R', fields, 3, 2);
+      out += record('R', fields, length_size, position_size);
     } else {
       // Under a reused leader a record is its field area alone.
       for (const Field& field : fields)
@@ -149,8 +167,41 @@ std::string cel0_module(const Grid& grid, Layout layout) {
   return out;
 }
 
-Grid synthetic_terrain(int rows, int cols, unsigned seed) {
-  Grid grid(rows, cols);
+}  // namespace
+
+std::string cel0_module(const Grid& grid, Layout layout) {
+  return cel0_records(grid.rows, grid.cols, 2, "(B(16))", layout,
+                      [&grid](int row, std::string& values) {
+                        for (int col = 0; col < grid.cols; ++col) {
+                          const auto bits = static_cast<std::uint16_t>(grid.at(row, col));
+                          values += static_cast<char>(bits >> 8);
+                          values += static_cast<char>(bits & 0xFF);
+                        }
+                      });
+}
+
+std::string cel0_module(const FloatGrid& grid, Layout layout) {
+  static_assert(sizeof(float) == 4, "cell values are IEEE single precision");
+  return cel0_records(grid.rows, grid.cols, 4, "(B(32))", layout,
+                      [&grid](int row, std::string& values) {
+                        for (int col = 0; col < grid.cols; ++col) {
+                          std::uint32_t bits;
+                          const float value = grid.at(row, col);
+                          std::memcpy(&bits, &value, sizeof bits);
+                          for (int shift = 24; shift >= 0; shift -= 8)
+                            values += static_cast<char>((bits >> shift) & 0xFF);
+                        }
+                      });
+}
+
+namespace {
+
+// The terrain both kinds of quad are made of, cell by cell: `cell(row, col,
+// metres)` for a cell inside the quad, `outside(row, col)` for one beyond
+// its ragged west and east edges. `metres` is a smooth surface plus a
+// little noise of whole metres.
+template <class Cell, class Outside>
+void shape_terrain(int rows, int cols, unsigned seed, Cell cell, Outside outside) {
   // A small linear congruential generator keeps the terrain the same on
   // every machine.
   std::uint32_t state = seed * 2654435761u + 12345u;
@@ -170,7 +221,7 @@ Grid synthetic_terrain(int rows, int cols, unsigned seed) {
         cols - static_cast<int>(cols * (0.06 - 0.04 * t)) - static_cast<int>(next() % 3);
     for (int col = 0; col < cols; ++col) {
       if (col < west || col >= east) {
-        grid.at(row, col) = kVoid;
+        outside(row, col);
         continue;
       }
       const double x = cols > 1 ? static_cast<double>(col) / (cols - 1) : 0.0;
@@ -182,10 +233,35 @@ Grid synthetic_terrain(int rows, int cols, unsigned seed) {
       const double peak =
           520.0 * std::exp(-(std::pow((x - 0.78) / 0.12, 2) + std::pow((y - 0.72) / 0.15, 2)));
       const double noise = static_cast<double>(next() % 7) - 3.0;
-      grid.at(row, col) =
-          static_cast<std::int16_t>(std::lround(700.0 + rise + ridges + valley + peak + noise));
+      cell(row, col, 700.0 + rise + ridges + valley + peak + noise);
     }
   }
+}
+
+}  // namespace
+
+Grid synthetic_terrain(int rows, int cols, unsigned seed) {
+  Grid grid(rows, cols);
+  shape_terrain(
+      rows, cols, seed,
+      [&grid](int row, int col, double metres) {
+        grid.at(row, col) = static_cast<std::int16_t>(std::lround(metres));
+      },
+      [&grid](int row, int col) { grid.at(row, col) = kVoid; });
+  return grid;
+}
+
+FloatGrid synthetic_terrain_10m(int rows, int cols, unsigned seed) {
+  FloatGrid grid(rows, cols);
+  shape_terrain(
+      rows, cols, seed,
+      [&grid](int row, int col, double metres) {
+        // A quarter of the relief, some 2100 m up, with centimetres that
+        // vary from cell to cell.
+        const double fine = 2100.0 + 0.25 * (metres - 300.0) + 0.013 * ((row * 7 + col * 3) % 11);
+        grid.at(row, col) = static_cast<float>(std::round(fine * 100.0) / 100.0);
+      },
+      [&grid](int row, int col) { grid.at(row, col) = kFloatVoid; });
   return grid;
 }
 

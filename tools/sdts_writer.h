@@ -28,6 +28,24 @@ struct Grid {
 
 constexpr std::int16_t kVoid = -32767;
 
+// The elevation grid of a 10 m quad: the same, in metres with centimetres,
+// as the single-precision values its cel0 module holds. -32767 marks a void
+// cell, -32766 a fill cell.
+struct FloatGrid {
+  int rows = 0;
+  int cols = 0;
+  std::vector<float> cells;  // rows * cols, row by row
+
+  FloatGrid() = default;
+  FloatGrid(int rows_, int cols_, float fill = 0)
+      : rows(rows_), cols(cols_), cells(static_cast<std::size_t>(rows_) * cols_, fill) {}
+  float& at(int row, int col) { return cells[static_cast<std::size_t>(row) * cols + col]; }
+  float at(int row, int col) const { return cells[static_cast<std::size_t>(row) * cols + col]; }
+};
+
+constexpr float kFloatVoid = -32767.0f;
+constexpr float kFloatFill = -32766.0f;
+
 // How the cel0 data records are written.
 enum class Layout {
   own_leaders,    // every record has a leader 'D' and its own directory
@@ -39,14 +57,23 @@ enum class Layout {
 std::string ldef_module(int rows, int cols);
 
 // The cel0 module: a data descriptive record, then one data record a row,
-// each value 16 bits, most significant byte first. At most 499 columns fit
-// the three-digit field length of a record.
+// each value 16 bits, most significant byte first. The directory's field
+// lengths have three digits while they fit (up to 499 columns), more after;
+// a record holds at most 99999 bytes.
 std::string cel0_module(const Grid& grid, Layout layout);
+
+// The cel0 module of a 10 m quad: the same with each value a big-endian
+// IEEE single-precision number, the CVLS field's format (B(32)).
+std::string cel0_module(const FloatGrid& grid, Layout layout);
 
 // Plausible terrain for a quad: ridges and valleys rising to the north-east,
 // with ragged void wedges along the west and east edges as the quad's
 // boundary cuts the UTM grid. The same arguments give the same grid.
 Grid synthetic_terrain(int rows, int cols, unsigned seed);
+
+// The same terrain as a 10 m quad would give it: gentler, high up, and in
+// centimetres (about 2100 to 2400 m).
+FloatGrid synthetic_terrain_10m(int rows, int cols, unsigned seed);
 
 // Writes bytes to a file; false when the file cannot be written.
 bool write_file(const std::string& path, const std::string& bytes);
