@@ -1,5 +1,5 @@
 // make_seeds DIR: writes the fuzzer's starting inputs, valid modules of both
-// record layouts in the fuzzer's input format.
+// record layouts of the 30 m and the 10 m quads in the fuzzer's input format.
 #include <string>
 
 #include "fuzz_input.h"
@@ -17,5 +17,12 @@ int main(int argc, char** argv) {
   written &= sdts::write_file(
       dir + "/cel0-reused-leader",
       fuzz_input::cel0(5, 6, sdts::cel0_module(grid, sdts::Layout::reused_leader)));
+  const sdts::FloatGrid ten_metre = sdts::synthetic_terrain_10m(5, 6, 2);
+  written &= sdts::write_file(
+      dir + "/cel0-10m-own-leaders",
+      fuzz_input::cel0(5, 6, sdts::cel0_module(ten_metre, sdts::Layout::own_leaders)));
+  written &= sdts::write_file(
+      dir + "/cel0-10m-reused-leader",
+      fuzz_input::cel0(5, 6, sdts::cel0_module(ten_metre, sdts::Layout::reused_leader)));
   return written ? 0 : 1;
 }

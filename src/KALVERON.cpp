@@ -11,12 +11,11 @@
 
 kalveron::kalveron(starting_values_only_t)
     : raw_array(nullptr), processed_array(nullptr), mirror_array(nullptr), float_array(nullptr),
-      infileBuffer(),
-      ldef_fileBuffer(), outfileBuffer(), ddr_bytes(0), record_bytes(0), data_pointer(0),
-      data_elements(0), data_offset(0), nrows(0), ncols(0), row_index(0), max_elevation(0),
-      min_elevation(9000), elevrange(0), counter(0), row_counter(0), col_counter(0),
-      colormap_slope(0), colormap_intercept(0), elevation_value(0), lowByte(0), highByte(0),
-      leader_id(0), tempchar(0), longest_record(0), max_float_elevation(-INFINITY),
+      infileBuffer(), ldef_fileBuffer(), outfileBuffer(), ddr_bytes(0), record_bytes(0),
+      data_pointer(0), data_elements(0), data_offset(0), nrows(0), ncols(0), row_index(0),
+      max_elevation(0), min_elevation(9000), elevrange(0), counter(0), row_counter(0),
+      col_counter(0), colormap_slope(0), colormap_intercept(0), elevation_value(0), lowByte(0),
+      highByte(0), leader_id(0), tempchar(0), longest_record(0), max_float_elevation(-INFINITY),
       min_float_elevation(INFINITY) {
   diagnostics::begin_run();
 }

@@ -348,7 +348,9 @@ bool kalveron::record_follows_directory() {
 // leader's length ends this one.
 kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) {
   const std::string_view start = infile1.peek(kLeaderBytes);
-  const bool own_leader = start.size() >= 7 && (start[6] == 'D' || start[6] == 'R');
+  if (start.size() < 7)
+    return RecordStop::file_ended;  // no leader, nor a field area, is that short
+  const bool own_leader = start[6] == 'D' || start[6] == 'R';
   std::size_t values_at, values_length;
 
   if (own_leader) {
@@ -430,7 +432,7 @@ kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) 
 // float_array, the range kept as the values are read. Values beyond the
 // row's ncols cells are neither kept nor counted.
 kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const BYTE* values,
-                                                  long count) {
+                                                 long count) {
   data_elements = low16(std::min<long>(count, INT16_MAX));
   const bool in_grid = row_index >= 0 && row_index < nrows;
   const long kept = in_grid ? std::min<long>(count, ncols) : 0;

@@ -28,21 +28,42 @@ int lines(const std::string& text) {
 
 // --- Truncated cell values -----------------------------------------------------
 
-class TruncatedCellValues : public ::testing::TestWithParam<sdts::Layout> {};
+// A quad of 4 rows of 5 cells in one of the four cel0 layouts: 30 m or 10 m,
+// own leaders or one reused leader.
+struct CutCase : NamedCase {
+  sdts::Layout layout;
+  bool ten_metre;
+};
+
+class TruncatedCellValues : public ::testing::TestWithParam<CutCase> {
+protected:
+  static constexpr int rows = 4, cols = 5;
+  // The module of the first m rows.
+  std::string module(int m) const {
+    if (GetParam().ten_metre) {
+      sdts::FloatGrid first(m, cols);
+      std::copy_n(ten_metre.cells.begin(), m * cols, first.cells.begin());
+      return sdts::cel0_module(first, GetParam().layout);
+    }
+    sdts::Grid first(m, cols);
+    std::copy_n(thirty_metre.cells.begin(), m * cols, first.cells.begin());
+    return sdts::cel0_module(first, GetParam().layout);
+  }
+  bool valid(int y, int x) const {
+    return GetParam().ten_metre ? ten_metre.at(y, x) > -1000 : thirty_metre.at(y, x) > -1000;
+  }
+  const sdts::Grid thirty_metre = quad(rows, cols);
+  const sdts::FloatGrid ten_metre = sdts::synthetic_terrain_10m(rows, cols, 3);
+};
 
 // Cut the cel0 module at every offset: the rows before the cut convert, the
 // rest are void, one warning says where the file ended, exit status 1.
 TEST_P(TruncatedCellValues, ConvertsTheRowsBeforeTheCut) {
-  const int rows = 4, cols = 5;
-  const sdts::Grid grid = quad(rows, cols);
-  const std::string whole = sdts::cel0_module(grid, GetParam());
+  const std::string whole = module(rows);
   // Where each record ends: the module of the first m rows.
   std::vector<std::size_t> record_end;
-  for (int m = 0; m <= rows; ++m) {
-    sdts::Grid first(m, cols);
-    std::copy_n(grid.cells.begin(), m * cols, first.cells.begin());
-    record_end.push_back(sdts::cel0_module(first, GetParam()).size());
-  }
+  for (int m = 0; m <= rows; ++m)
+    record_end.push_back(module(m).size());
   ASSERT_EQ(record_end.back(), whole.size());
 
   TempDir dir;
@@ -71,14 +92,123 @@ TEST_P(TruncatedCellValues, ConvertsTheRowsBeforeTheCut) {
     }
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < cols; ++x)
-        EXPECT_EQ(is_void(pixel(tga, rows, cols, y, x)), y >= complete || grid.at(y, x) < -1000)
+        EXPECT_EQ(is_void(pixel(tga, rows, cols, y, x)), y >= complete || !valid(y, x))
             << "row " << y << " col " << x;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLayouts, TruncatedCellValues,
-                         ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
-                         LayoutName());
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TruncatedCellValues,
+    ::testing::Values(CutCase{{"own leaders"}, sdts::Layout::own_leaders, false},
+                      CutCase{{"reused leader"}, sdts::Layout::reused_leader, false},
+                      CutCase{{"10 m own leaders"}, sdts::Layout::own_leaders, true},
+                      CutCase{{"10 m reused leader"}, sdts::Layout::reused_leader, true}),
+    CaseName());
+
+// --- 10 m records that do not say what they hold ---------------------------------
+
+// A 10 m module of 3 rows of 4 values with one thing wrong in it. A record
+// that cannot be followed keeps its row and the rows after it void, with one
+// warning naming it; a format that cannot be read stops the run before any
+// output.
+struct BadRecordCase : NamedCase {
+  sdts::Layout layout;
+  std::string from, to;  // the first `from` in the second record becomes `to`
+  int rows_read;         // -1: the run stops, nothing is written
+  std::string err;
+};
+
+class BadTenMetreModule : public ::testing::TestWithParam<BadRecordCase> {};
+
+TEST_P(BadTenMetreModule, SaysWhatIsWrong) {
+  const BadRecordCase& c = GetParam();
+  const sdts::FloatGrid grid = sdts::synthetic_terrain_10m(3, 4, 5);
+  sdts::FloatGrid first(1, 4);
+  std::copy_n(grid.cells.begin(), 4, first.cells.begin());
+  std::string cel0 = sdts::cel0_module(grid, c.layout);
+  // The second record starts where the module of the first row ends; the
+  // descriptive record is changed where `to` names a format.
+  const std::size_t second = sdts::cel0_module(first, c.layout).size();
+  const std::size_t at = c.to.find("(") == 0 ? cel0.find(c.from) : cel0.find(c.from, second);
+  ASSERT_NE(at, std::string::npos);
+  cel0.replace(at, c.from.size(), c.to);
+
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(3, 4));
+  dir.write("1234cel0.ddf", cel0);
+  const RunResult run = run_with_pipes(dir.path(), kNames);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: 1234cel0.ddf: " + c.err + "\n");
+  if (c.rows_read < 0) {
+    EXPECT_FALSE(dir.exists("out.tga"));
+    return;
+  }
+  const std::string tga = dir.read("out.tga");
+  ASSERT_EQ(tga.size(), tga_layout::file_size(3, 4));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(is_void(pixel(tga, 3, 4, y, x)), y >= c.rows_read || grid.at(y, x) < -1000)
+          << "row " << y << " col " << x;
+}
+
+const char kSecondRecordVoid[] = "; it and the rows after it are void";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadTenMetreModule,
+    ::testing::Values(
+        BadRecordCase{{"entry map width 0"},
+                      sdts::Layout::own_leaders,
+                      "   3304",
+                      "   0304",
+                      1,
+                      std::string("record 2 of 3 has an entry map whose widths are not digits "
+                                  "from 1 to 9") +
+                          kSecondRecordVoid},
+        BadRecordCase{{"entry map not digits"},
+                      sdts::Layout::own_leaders,
+                      "   3304",
+                      "   3x04",
+                      1,
+                      std::string("record 2 of 3 has an entry map whose widths are not digits "
+                                  "from 1 to 9") +
+                          kSecondRecordVoid},
+        BadRecordCase{{"record longer than its leader says"},
+                      sdts::Layout::own_leaders,
+                      "00105",
+                      "00106",
+                      1,
+                      std::string("record 2 of 3 is longer or shorter than its leader says") +
+                          kSecondRecordVoid},
+        BadRecordCase{{"record shorter than its leader says"},
+                      sdts::Layout::own_leaders,
+                      "00105",
+                      "00104",
+                      1,
+                      std::string("record 2 of 3 is longer or shorter than its leader says") +
+                          kSecondRecordVoid},
+        BadRecordCase{{"CVLS length not whole values"},
+                      sdts::Layout::own_leaders,
+                      "CVLS017",
+                      "CVLS016",
+                      1,
+                      std::string("record 2 of 3 has a CVLS field whose length is not whole "
+                                  "values and a terminator") +
+                          kSecondRecordVoid},
+        BadRecordCase{{"no CVLS field"},
+                      sdts::Layout::own_leaders,
+                      "CVLS017",
+                      "CVLX017",
+                      1,
+                      std::string("record 2 of 3 has no CVLS field in its directory") +
+                          kSecondRecordVoid},
+        BadRecordCase{{"format of other values"},
+                      sdts::Layout::reused_leader,
+                      "(B(32))",
+                      "(A(32))",
+                      -1,
+                      "cell values of the format \"(A(32))\" cannot be read, only (B(16)) and "
+                      "(B(32))"}),
+    CaseName());
 
 // --- Layer definitions that give no grid ---------------------------------------------
 

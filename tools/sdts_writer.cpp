@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace sdts {
@@ -125,13 +125,12 @@ int digit_count(std::size_t value) {
 template <class PutRow>
 std::string cel0_records(int rows, int cols, int value_bytes, const std::string& format,
                          Layout layout, PutRow put_row) {
-  std::string out =
-      record('L',
-             {file_control("USGS DEM CELL VALUES"),
-              description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
-              description("CELL", "1600;&", "CELL", "MODN!RCID!ROWI!COLI", "(A,3I)"),
-              description(kValuesTag, "2500;&", "CELL VALUES", "*ELEVATION", format)},
-             3, 4);
+  std::string out = record('L',
+                           {file_control("USGS DEM CELL VALUES"),
+                            description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
+                            description("CELL", "1600;&", "CELL", "MODN!RCID!ROWI!COLI", "(A,3I)"),
+                            description(kValuesTag, "2500;&", "CELL VALUES", "*ELEVATION", format)},
+                           3, 4);
 
   const std::size_t values_length = static_cast<std::size_t>(value_bytes) * cols + 1;
   for (int row = 0; row < rows; ++row) {

@@ -1,0 +1,205 @@
+// 10 m quads end to end: cel0 modules of single-precision elevations in both
+// record layouts, and 16-bit rows too wide for three-digit field lengths.
+// Every pixel is checked against the grid the module was written from.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "sdts_writer.h"
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+const char kNames[] = "1234ldef.ddf\n1234cel0.ddf\nout.tga\n";
+
+bool is_valid(float v) {
+  return v > -1000 && std::isfinite(v);
+}
+
+std::string two_decimals(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// Converts a 10 m pair written from `grid` and checks the run and every
+// pixel: void where the elevation is not valid, else within one unit of
+// (v - min) * 60000 / (max - min), the lowest elevation at 0 and the
+// highest at 60000 (59999 where rounding leaves it just below). The range
+// is reported with two decimals.
+void expect_converts(const sdts::FloatGrid& grid, sdts::Layout layout) {
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(grid.rows, grid.cols));
+  dir.write("1234cel0.ddf", sdts::cel0_module(grid, layout));
+  const RunResult run = run_with_pipes(dir.path(), kNames, 30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  double lowest = INFINITY, highest = -INFINITY;
+  for (float v : grid.cells) {
+    if (is_valid(v)) {
+      lowest = std::min<double>(lowest, v);
+      highest = std::max<double>(highest, v);
+    }
+  }
+  ASSERT_LE(lowest, highest) << "the grid needs a valid elevation";
+  EXPECT_NE(run.out.find("\nmax_elevation is:  " + two_decimals(highest) +
+                         "\nmin_elevation is:  " + two_decimals(lowest) +
+                         "\n\nelevrange is:  " + two_decimals(highest - lowest) + "\n"),
+            std::string::npos)
+      << run.out;
+
+  const std::string tga = dir.read("out.tga");
+  ASSERT_EQ(tga.size(), tga_layout::file_size(grid.rows, grid.cols));
+  int wrong = 0;
+  for (int y = 0; y < grid.rows; ++y) {
+    for (int x = 0; x < grid.cols; ++x) {
+      const std::string pixel = tga_layout::pixel(tga, grid.rows, grid.cols, y, x);
+      const float v = grid.at(y, x);
+      bool right;
+      if (!is_valid(v)) {
+        right = tga_layout::is_void(pixel);
+      } else {
+        const int height = tga_layout::height(pixel);
+        const double exact = highest > lowest ? (v - lowest) * 60000.0 / (highest - lowest) : 0.0;
+        right = pixel[0] == '\xFF' && std::fabs(height - exact) <= 1.0;
+        if (v == lowest)
+          right = right && height == 0;
+        if (v == highest && highest > lowest)
+          right = right && height >= 59999;
+      }
+      if (!right && ++wrong <= 5)
+        ADD_FAILURE() << "row " << y << " col " << x << ": " << v;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// A grid of the given size: elevations in centimetres over some 200 m, a
+// few cells void.
+sdts::FloatGrid ramp(int rows, int cols) {
+  sdts::FloatGrid grid(rows, cols);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < cols; ++x)
+      grid.at(y, x) = static_cast<float>(2113.0 + 0.37 * y + 0.11 * x + 0.01 * ((x * 7) % 13));
+  if (rows * cols > 2)
+    grid.at(rows - 1, cols - 1) = sdts::kFloatVoid;
+  return grid;
+}
+
+struct QuadCase : NamedCase {
+  int rows, cols;
+  sdts::Layout layout;
+};
+
+class FloatQuad : public ::testing::TestWithParam<QuadCase> {};
+
+TEST_P(FloatQuad, ConvertsWithItsCentimetres) {
+  const QuadCase& c = GetParam();
+  const sdts::FloatGrid grid = c.rows * c.cols > 100000
+                                   ? sdts::synthetic_terrain_10m(c.rows, c.cols, 3814)
+                                   : ramp(c.rows, c.cols);
+  expect_converts(grid, c.layout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FloatQuad,
+    ::testing::Values(QuadCase{{"one cell own leaders"}, 1, 1, sdts::Layout::own_leaders},
+                      QuadCase{{"one cell reused leader"}, 1, 1, sdts::Layout::reused_leader},
+                      QuadCase{{"one row own leaders"}, 1, 9, sdts::Layout::own_leaders},
+                      QuadCase{{"one row reused leader"}, 1, 9, sdts::Layout::reused_leader},
+                      QuadCase{{"one column own leaders"}, 9, 1, sdts::Layout::own_leaders},
+                      QuadCase{{"one column reused leader"}, 9, 1, sdts::Layout::reused_leader},
+                      QuadCase{{"7 x 600 own leaders"}, 7, 600, sdts::Layout::own_leaders},
+                      QuadCase{{"7 x 600 reused leader"}, 7, 600, sdts::Layout::reused_leader},
+                      QuadCase{{"1391 x 1087 own leaders"}, 1391, 1087, sdts::Layout::own_leaders},
+                      QuadCase{
+                          {"1391 x 1087 reused leader"}, 1391, 1087, sdts::Layout::reused_leader}),
+    CaseName());
+
+// Void is below -1000, NaN or infinite; -1000 itself is void, -999.99 is
+// valid, and the fill value -32766 is void like the void value.
+TEST(FloatValues, OnlyFiniteValuesAboveMinus1000AreValid) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  sdts::FloatGrid grid(2, 5);
+  const float cells[] = {-999.99f, 120.5f, nan, inf, -inf, -1000.0f, -32766, -32767, 60.25f, 3.0f};
+  std::copy(std::begin(cells), std::end(cells), grid.cells.begin());
+  expect_converts(grid, sdts::Layout::own_leaders);
+}
+
+// Elevations 1 cm apart in a quad of 235 m of relief get heights of their
+// own; the range is the real quad's, and the reports show it to the
+// centimetre.
+TEST(FloatValues, CentimetresApartGetTheirOwnHeights) {
+  sdts::FloatGrid grid(1, 302);
+  for (int x = 0; x < 300; ++x)
+    grid.at(0, x) = static_cast<float>(2200.0 + 0.01 * x);
+  grid.at(0, 300) = 2113.00f;
+  grid.at(0, 301) = 2348.42f;
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(1, 302));
+  dir.write("1234cel0.ddf", sdts::cel0_module(grid, sdts::Layout::reused_leader));
+  const RunResult run = run_with_pipes(dir.path(), kNames);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(run.out.find("\nmax_elevation is:  2348.42\nmin_elevation is:  2113.00\n\n"
+                         "elevrange is:  235.42\n\nColormap slope value: 254.86374\n"),
+            std::string::npos)
+      << run.out;
+
+  const std::string tga = dir.read("out.tga");
+  ASSERT_EQ(tga.size(), tga_layout::file_size(1, 302));
+  for (int x = 1; x < 300; ++x)
+    EXPECT_GT(tga_layout::height(tga_layout::pixel(tga, 1, 302, 0, x)),
+              tga_layout::height(tga_layout::pixel(tga, 1, 302, 0, x - 1)))
+        << x;
+  EXPECT_EQ(tga_layout::height(tga_layout::pixel(tga, 1, 302, 0, 300)), 0);
+  EXPECT_GE(tga_layout::height(tga_layout::pixel(tga, 1, 302, 0, 301)), 59999);
+}
+
+// 16-bit values in rows of more than 499 values: the directory's field
+// lengths have four digits. Every pixel is the elevation mapped onto
+// 0..60000 within the unit of truncation.
+class WideSixteenBitQuad : public ::testing::TestWithParam<sdts::Layout> {};
+
+TEST_P(WideSixteenBitQuad, Converts) {
+  const int rows = 40, cols = 700;
+  const sdts::Grid grid = sdts::synthetic_terrain(rows, cols, 9);
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(rows, cols));
+  dir.write("1234cel0.ddf", sdts::cel0_module(grid, GetParam()));
+  const RunResult run = run_with_pipes(dir.path(), kNames);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  int lowest = 9000, highest = 0;
+  for (std::int16_t e : grid.cells) {
+    if (e > -1000) {
+      lowest = std::min<int>(lowest, e);
+      highest = std::max<int>(highest, e);
+    }
+  }
+  const std::string tga = dir.read("out.tga");
+  ASSERT_EQ(tga.size(), tga_layout::file_size(rows, cols));
+  int wrong = 0;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      const std::string pixel = tga_layout::pixel(tga, rows, cols, y, x);
+      const int e = grid.at(y, x);
+      const double exact = 60000.0 * (e - lowest) / (highest - lowest);
+      const bool right = e < -1000 ? tga_layout::is_void(pixel)
+                                   : std::fabs(tga_layout::height(pixel) - exact) <= 1.0;
+      wrong += right ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, WideSixteenBitQuad,
+                         ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
+                         LayoutName());
+
+}  // namespace
