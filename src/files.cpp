@@ -112,7 +112,8 @@ std::string_view files::InputFile::peek(std::size_t at_least) {
     // it. The end of the file found here is found again by the next read.
     unsigned char* const front = buffer_.get();
     const std::size_t kept = static_cast<std::size_t>(end_ - next_);
-    std::memmove(front, next_, kept);
+    if (kept > 0)
+      std::memmove(front, next_, kept);
     next_ = front;
     end_ = front + kept;
     const ssize_t n = ::read(fd_, front + kept, kInputBufferSize - kept);

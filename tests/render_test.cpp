@@ -1,6 +1,6 @@
-// The sample quad through the real client: POV-Ray reads the TGA the
-// converter writes and renders it, once as the example landscape and once as
-// a top-down map of heights that is compared with the grid itself. The map
+// The sample quads through the real client: POV-Ray reads the TGA the
+// converter writes and renders it, as the example landscape and as a
+// top-down map of heights that is compared with the grid itself. The map
 // must follow the elevations, and a TGA flipped, mirrored or with its height
 // bytes swapped must not, so the comparison shows orientation and byte order
 // as POV-Ray reads them.
@@ -19,11 +19,6 @@ using namespace testing_support;
 
 namespace {
 
-// The sample in examples/, and how it was made.
-constexpr int kRows = 360;
-constexpr int kCols = 280;
-constexpr unsigned kSeed = 7018;
-
 std::string source_file(const std::string& name) {
   return std::string(KALVERON_SOURCE_DIR) + "/" + name;
 }
@@ -33,6 +28,35 @@ std::string read_source(const std::string& name) {
   EXPECT_TRUE(file) << "cannot read " << name;
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
+
+// The samples in examples/, and how they were made.
+struct Sample {
+  const char* modules;  // path of the module pair without "ldef.ddf" / "cel0.ddf"
+  int rows, cols;
+  unsigned seed;
+  bool ten_metre;
+  sdts::Layout layout;
+
+  // The elevations the sample was written from, row by row; NaN for void.
+  std::vector<double> elevations() const {
+    std::vector<double> cells;
+    if (ten_metre) {
+      for (float v : sdts::synthetic_terrain_10m(rows, cols, seed).cells)
+        cells.push_back(v > -1000 ? v : NAN);
+    } else {
+      for (std::int16_t v : sdts::synthetic_terrain(rows, cols, seed).cells)
+        cells.push_back(v > -1000 ? v : NAN);
+    }
+    return cells;
+  }
+  std::string cel0_module() const {
+    return ten_metre ? sdts::cel0_module(sdts::synthetic_terrain_10m(rows, cols, seed), layout)
+                     : sdts::cel0_module(sdts::synthetic_terrain(rows, cols, seed), layout);
+  }
+};
+
+const Sample kThirtyMetre = {"examples/7018", 360, 280, 7018, false, sdts::Layout::reused_leader};
+const Sample kTenMetre = {"examples/4010", 300, 240, 4010, true, sdts::Layout::reused_leader};
 
 // A rendered picture as linear grey levels, 0 to 1, row 0 at the top.
 struct Picture {
@@ -72,25 +96,27 @@ RunResult render(const TempDir& dir, const std::string& scene, const std::string
                      "", 120000);
 }
 
-// The sample converted in a folder of its own, the TGA named `tga`.
-std::string convert_sample(const TempDir& dir, const std::string& tga) {
-  dir.write("7018ldef.ddf", read_source("examples/7018ldef.ddf"));
-  dir.write("7018cel0.ddf", read_source("examples/7018cel0.ddf"));
-  const RunResult run = run_with_pipes(dir.path(), "7018ldef.ddf\n7018cel0.ddf\n" + tga + "\n");
+// A sample converted in a folder of its own, the TGA named `tga`.
+std::string convert_sample(const Sample& sample, const TempDir& dir, const std::string& tga) {
+  dir.write("0000ldef.ddf", read_source(std::string(sample.modules) + "ldef.ddf"));
+  dir.write("0000cel0.ddf", read_source(std::string(sample.modules) + "cel0.ddf"));
+  const RunResult run = run_with_pipes(dir.path(), "0000ldef.ddf\n0000cel0.ddf\n" + tga + "\n");
   EXPECT_EQ(run.exit_status, 0) << run.err;
   return dir.read(tga);
 }
 
-TEST(Sample, IsTheModuleWritersQuad) {
-  const sdts::Grid grid = sdts::synthetic_terrain(kRows, kCols, kSeed);
-  EXPECT_EQ(read_source("examples/7018ldef.ddf"), sdts::ldef_module(kRows, kCols));
-  EXPECT_EQ(read_source("examples/7018cel0.ddf"),
-            sdts::cel0_module(grid, sdts::Layout::reused_leader));
+TEST(Samples, AreTheModuleWritersQuads) {
+  for (const Sample& sample : {kThirtyMetre, kTenMetre}) {
+    SCOPED_TRACE(sample.modules);
+    EXPECT_EQ(read_source(std::string(sample.modules) + "ldef.ddf"),
+              sdts::ldef_module(sample.rows, sample.cols));
+    EXPECT_EQ(read_source(std::string(sample.modules) + "cel0.ddf"), sample.cel0_module());
+  }
 }
 
 TEST(Render, TheExampleSceneShowsALandscape) {
   TempDir dir;
-  ASSERT_FALSE(convert_sample(dir, "7018.tga").empty());
+  ASSERT_FALSE(convert_sample(kThirtyMetre, dir, "7018.tga").empty());
   dir.write("terrain.pov", read_source("examples/terrain.pov"));
   const RunResult run = render(dir, "terrain.pov", "landscape.png", 320, 180, false);
   ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -112,20 +138,20 @@ TEST(Render, TheExampleSceneShowsALandscape) {
 // What goes wrong in a TGA that a reader cannot tell from its header.
 enum class Fault { none, flipped, mirrored, bytes_swapped };
 
-std::string with_fault(std::string tga, Fault fault) {
-  auto pixel = [](int row, int col) { return tga_layout::pixel_offset(kRows, kCols, row, col); };
+std::string with_fault(std::string tga, int rows, int cols, Fault fault) {
+  auto pixel = [=](int row, int col) { return tga_layout::pixel_offset(rows, cols, row, col); };
   std::string out = tga;
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kCols; ++col) {
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
       const std::size_t to = pixel(row, col);
       switch (fault) {
       case Fault::none:
         break;
       case Fault::flipped:  // rows in the opposite order
-        out.replace(to, 3, tga, pixel(kRows - 1 - row, col), 3);
+        out.replace(to, 3, tga, pixel(rows - 1 - row, col), 3);
         break;
       case Fault::mirrored:  // each row from east to west
-        out.replace(to, 3, tga, pixel(row, kCols - 1 - col), 3);
+        out.replace(to, 3, tga, pixel(row, cols - 1 - col), 3);
         break;
       case Fault::bytes_swapped:  // high byte in green, low byte in red
         std::swap(out[to + 1], out[to + 2]);
@@ -139,20 +165,23 @@ std::string with_fault(std::string tga, Fault fault) {
 // Pearson correlation of the rendered grey with the elevation, over the cells
 // whose neighbours are all valid too (along the void border a pixel mixes
 // the edge and the drop to height 0).
-double correlation_with_grid(const Picture& picture, const sdts::Grid& grid) {
+double correlation_with_grid(const Picture& picture, const Sample& sample) {
+  const std::vector<double> elevation = sample.elevations();
   auto valid = [&](int row, int col) {
-    return row >= 0 && row < kRows && col >= 0 && col < kCols && grid.at(row, col) > -1000;
+    return row >= 0 && row < sample.rows && col >= 0 && col < sample.cols &&
+           !std::isnan(elevation[static_cast<std::size_t>(row) * sample.cols + col]);
   };
   double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kCols; ++col) {
+  for (int row = 0; row < sample.rows; ++row) {
+    for (int col = 0; col < sample.cols; ++col) {
       bool inside = true;
       for (int dr = -1; dr <= 1; ++dr)
         for (int dc = -1; dc <= 1; ++dc)
           inside = inside && valid(row + dr, col + dc);
       if (!inside)
         continue;
-      const double x = grid.at(row, col), y = picture.at(row, col);
+      const double x = elevation[static_cast<std::size_t>(row) * sample.cols + col];
+      const double y = picture.at(row, col);
       n += 1;
       sx += x;
       sy += y;
@@ -166,6 +195,7 @@ double correlation_with_grid(const Picture& picture, const sdts::Grid& grid) {
 }
 
 struct MapCase : NamedCase {
+  const Sample* sample;
   Fault fault;
   bool follows_the_grid;
 };
@@ -173,18 +203,19 @@ struct MapCase : NamedCase {
 class TopDownMap : public ::testing::TestWithParam<MapCase> {};
 
 TEST_P(TopDownMap, BrightnessFollowsElevationOnlyForTheTrueFile) {
+  const Sample& sample = *GetParam().sample;
   TempDir dir;
-  const std::string tga = convert_sample(dir, "7018.tga");
-  ASSERT_EQ(tga.size(), tga_layout::file_size(kRows, kCols));
-  dir.write("height.tga", with_fault(tga, GetParam().fault));
+  const std::string tga = convert_sample(sample, dir, "out.tga");
+  ASSERT_EQ(tga.size(), tga_layout::file_size(sample.rows, sample.cols));
+  dir.write("height.tga", with_fault(tga, sample.rows, sample.cols, GetParam().fault));
   dir.write("topdown.pov", read_source("tests/povray/topdown.pov"));
-  const RunResult run = render(dir, "topdown.pov", "map.png", kCols, kRows, false);
+  const RunResult run = render(dir, "topdown.pov", "map.png", sample.cols, sample.rows, false);
   ASSERT_EQ(run.exit_status, 0) << run.err;
 
   const Picture picture = read_png(dir.file("map.png"));
-  ASSERT_EQ(picture.width, kCols);
-  ASSERT_EQ(picture.height, kRows);
-  const double r = correlation_with_grid(picture, sdts::synthetic_terrain(kRows, kCols, kSeed));
+  ASSERT_EQ(picture.width, sample.cols);
+  ASSERT_EQ(picture.height, sample.rows);
+  const double r = correlation_with_grid(picture, sample);
   if (GetParam().follows_the_grid)
     EXPECT_GT(r, 0.99);
   else
@@ -192,11 +223,15 @@ TEST_P(TopDownMap, BrightnessFollowsElevationOnlyForTheTrueFile) {
   RecordProperty("correlation", std::to_string(r));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, TopDownMap,
-                         ::testing::Values(MapCase{{"as written"}, Fault::none, true},
-                                           MapCase{{"flipped"}, Fault::flipped, false},
-                                           MapCase{{"mirrored"}, Fault::mirrored, false},
-                                           MapCase{{"bytes swapped"}, Fault::bytes_swapped, false}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TopDownMap,
+    ::testing::Values(MapCase{{"as written"}, &kThirtyMetre, Fault::none, true},
+                      MapCase{{"flipped"}, &kThirtyMetre, Fault::flipped, false},
+                      MapCase{{"mirrored"}, &kThirtyMetre, Fault::mirrored, false},
+                      MapCase{{"bytes swapped"}, &kThirtyMetre, Fault::bytes_swapped, false},
+                      MapCase{{"10 m as written"}, &kTenMetre, Fault::none, true},
+                      MapCase{{"10 m flipped"}, &kTenMetre, Fault::flipped, false},
+                      MapCase{{"10 m bytes swapped"}, &kTenMetre, Fault::bytes_swapped, false}),
+    CaseName());
 
 }  // namespace
