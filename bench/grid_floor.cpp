@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   }
   constexpr std::size_t kBlock = 1 << 20;
   std::vector<unsigned char> block(kBlock);
-  const std::size_t cells = std::strtoull(argv[4], nullptr, 10) * std::strtoull(argv[5], nullptr, 10);
+  const std::size_t cells =
+      std::strtoull(argv[4], nullptr, 10) * std::strtoull(argv[5], nullptr, 10);
   const std::size_t value_bytes = std::strtoull(argv[6], nullptr, 10);
 
   const int in = open(argv[1], O_RDONLY);
