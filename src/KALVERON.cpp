@@ -16,7 +16,8 @@ kalveron::kalveron(starting_values_only_t)
       max_elevation(0), min_elevation(9000), elevrange(0), counter(0), row_counter(0),
       col_counter(0), colormap_slope(0), colormap_intercept(0), elevation_value(0), lowByte(0),
       highByte(0), leader_id(0), tempchar(0), longest_record(0), max_float_elevation(-INFINITY),
-      min_float_elevation(INFINITY) {
+      min_float_elevation(INFINITY), holds_the_console(true), ldef_name(ldef_fileBuffer),
+      cel0_name(infileBuffer), output_name(outfileBuffer) {
   diagnostics::begin_run();
 }
 
@@ -39,6 +40,8 @@ kalveron::~kalveron() {
   raw_array = nullptr;
   processed_array = mirror_array = nullptr;
 
+  if (!holds_the_console)
+    return;
   console::write("Press any key to continue\n");
   console::wait_for_key();
   console::write("Done\n");
@@ -48,23 +51,42 @@ void kalveron::ContainerFunction() {
   Open_ldef_ForInput(infile1, ldef_fileBuffer);
   if (diagnostics::run_stopped())
     return;
-  if (!infile1.open(ldef_fileBuffer)) {
-    diagnostics::error("%s: the file cannot be opened again", ldef_fileBuffer);
+  if (!infile1.open(ldef_name)) {
+    diagnostics::error("%s: the file cannot be opened again", ldef_name);
     return;
   }
-  if (!module_describes({"LDEF"}, ldef_fileBuffer, "layer-definition"))
-    return;
-  get_rows_cols2();
-  if (diagnostics::run_stopped())
-    return;
-
-  setup_array(nrows, ncols);
+  read_grid_size();
   if (diagnostics::run_stopped())
     return;
 
   strip_cel0_ddr();
   if (diagnostics::run_stopped())
     return;
+  convert_cell_values();
+
+  OpenForOutput(outfile1, outfileBuffer);
+  if (diagnostics::run_stopped())
+    return;
+  WriteHeaderData(outfile1, nrows, ncols);
+  console::writef("nrows is:  %d\n", nrows);
+  console::writef("ncols is:  %d\n", ncols);
+  Write_to_File(outfile1, nrows, ncols, processed_array);
+  close_output();
+}
+
+// The ldef module open on infile1: its grid size, and the grids of that size.
+void kalveron::read_grid_size() {
+  if (!module_describes({"LDEF"}, ldef_name, "layer-definition"))
+    return;
+  get_rows_cols2();
+  if (diagnostics::run_stopped())
+    return;
+  setup_array(nrows, ncols);
+}
+
+// The cel0 module open on infile1 at its first data record: every row read,
+// the range reported, the heights computed.
+void kalveron::convert_cell_values() {
   // One data record per grid row. A record that ends the reading (the file
   // ends early, or its layout cannot be followed) closes infile1; the rows
   // not read stay void and the conversion goes on.
@@ -90,15 +112,61 @@ void kalveron::ContainerFunction() {
     get_slope(max_elevation, min_elevation);
     process_array(colormap_slope, colormap_intercept);
   }
+}
 
-  OpenForOutput(outfile1, outfileBuffer);
+void kalveron::close_output() {
+  if (!outfile1.close())
+    diagnostics::error("%s: the file could not be written completely (%s)", output_name,
+                       std::strerror(outfile1.write_error()));
+}
+
+// ---------------------------------------------------------------------------
+// The conversion of named files
+// ---------------------------------------------------------------------------
+
+kalveron::kalveron(const named_files& files) : kalveron(starting_values_only) {
+  holds_the_console = false;
+  ConvertNamedFiles(files);
+}
+
+// The same stages as the dialogue's, on names given beforehand: a name that
+// does not open, or an output that would replace a module, ends the run.
+void kalveron::ConvertNamedFiles(const named_files& files) {
+  ldef_name = files.ldef.c_str();
+  cel0_name = files.cel0.c_str();
+  output_name = files.output.c_str();
+
+  if (!infile1.open(ldef_name)) {
+    diagnostics::error("%s: %s", ldef_name, files::open_failure(infile1.open_error()).c_str());
+    return;
+  }
+  read_grid_size();
   if (diagnostics::run_stopped())
     return;
+
+  if (!infile1.open(cel0_name)) {
+    diagnostics::error("%s: %s", cel0_name, files::open_failure(infile1.open_error()).c_str());
+    return;
+  }
+  infile1.close();
+  skip_cel0_ddr();
+  if (diagnostics::run_stopped())
+    return;
+  convert_cell_values();
+
+  if (files::same_file(output_name, ldef_name) || files::same_file(output_name, cel0_name)) {
+    diagnostics::error("%s: the output would replace one of the modules read; nothing was "
+                       "written",
+                       output_name);
+    return;
+  }
+  if (!outfile1.open(output_name)) {
+    diagnostics::error("%s: %s", output_name, files::open_failure(outfile1.open_error()).c_str());
+    return;
+  }
   WriteHeaderData(outfile1, nrows, ncols);
-  console::writef("nrows is:  %d\n", nrows);
-  console::writef("ncols is:  %d\n", ncols);
   Write_to_File(outfile1, nrows, ncols, processed_array);
-  if (!outfile1.close())
-    diagnostics::error("%s: the file could not be written completely (%s)", outfileBuffer,
-                       std::strerror(outfile1.write_error()));
+  close_output();
+  if (!files.scene.empty() && !diagnostics::run_stopped())
+    write_scene(files.scene, files.cell_size);
 }

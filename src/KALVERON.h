@@ -16,10 +16,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
-#include "descriptive_record.h"
 #include "files.h"
+#include "iso8211.h"
 
 // Selects the constructor that only sets the starting values and runs
 // nothing: used by tests that drive single stages.
@@ -40,6 +41,21 @@ public:
 
   // The run (KALVERON.cpp)
   void ContainerFunction();
+  void read_grid_size();
+  void convert_cell_values();
+  void close_output();
+
+  // The run for scripts (KALVERON.cpp): the files named beforehand, no
+  // welcome box, no questions, no key waits. An empty scene: none written.
+  struct named_files {
+    std::string ldef, cel0, output, scene;
+    double cell_size = 0;  // metres between cells; 0: 30 for 16-bit quads, 10 for float ones
+  };
+  explicit kalveron(const named_files& files);
+  void ConvertNamedFiles(const named_files& files);
+
+  // A POV-Ray scene of the converted quad (scene_writer.cpp)
+  void write_scene(const std::string& scene, double cell_size);
 
   // Console dialogue (dialogue.cpp)
   void Write_Banner();
@@ -57,6 +73,7 @@ public:
                         const char* module, iso8211::DescriptiveRecord* described = nullptr);
   void get_rows_cols2();
   void strip_cel0_ddr();
+  void skip_cel0_ddr();
   void get_data(std::int16_t row_index);
 
   // The steps of get_data, and why a record ends the reading before its end.
@@ -152,6 +169,11 @@ public:
   };
   Cel0Layout cel0_layout;
   std::vector<BYTE> record_buffer;  // one record read through its directory
+
+  bool holds_the_console;   // closing key wait at the end: the dialogue's run
+  const char* ldef_name;    // the names the stages open and report: the
+  const char* cel0_name;    // dialogue's buffers, or the names given
+  const char* output_name;  // to the run for scripts
 
   // The 18-byte TGA file header, fields in file order; two-byte numbers are
   // stored low byte first.

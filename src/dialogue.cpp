@@ -75,21 +75,6 @@ constexpr int kDiscardedCharacters = 100;
 constexpr char kNameTooLong[] =
     "the name typed is longer than 39 characters; names hold at most 39";
 
-std::string why_not_opened(int error) {
-  switch (error) {
-  case ENOENT:
-    return "no such file";
-  case EISDIR:
-    return "a directory, not a file";
-  case ESPIPE:
-    return "a pipe or a socket, not a file";
-  case EACCES:
-    return "permission denied";
-  default:
-    return std::strerror(error);
-  }
-}
-
 // Says on standard error why `name` is refused.
 void report_refusal(const char* name, const std::string& why) {
   if (*name)
@@ -116,7 +101,7 @@ bool ask_until_open(const char* const* question, Stream& stream, char* name, Ref
     } else {
       // A name cut to the buffer opens only by chance; the cut is then the
       // likelier reason.
-      report_refusal(name, longer ? kNameTooLong : why_not_opened(stream.open_error()));
+      report_refusal(name, longer ? kNameTooLong : files::open_failure(stream.open_error()));
     }
     console::writef("**Cannot open%s**\nPlease try again.\n\n", name);
   }
@@ -161,7 +146,7 @@ void kalveron::OpenForOutput(files::OutputFile& otherFile, char* outfileBuffer) 
   auto refuse = [this](const char* name, bool longer) -> const char* {
     if (longer)
       return kNameTooLong;
-    if (files::same_file(name, ldef_fileBuffer) || files::same_file(name, infileBuffer))
+    if (files::same_file(name, ldef_name) || files::same_file(name, cel0_name))
       return "the output would replace one of the modules read";
     return nullptr;
   };

@@ -205,3 +205,18 @@ bool files::same_file(const char* a, const char* b) {
   return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && S_ISREG(first.st_mode) &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
+
+std::string files::open_failure(int error) {
+  switch (error) {
+  case ENOENT:
+    return "no such file";
+  case EISDIR:
+    return "a directory, not a file";
+  case ESPIPE:
+    return "a pipe or a socket, not a file";
+  case EACCES:
+    return "permission denied";
+  default:
+    return std::strerror(error);
+  }
+}

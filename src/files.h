@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace files {
@@ -104,6 +105,10 @@ private:
 // Whether two names name one and the same regular file (another path, a
 // link): the same device and inode.
 bool same_file(const char* a, const char* b);
+
+// Why an open failed, from the errno the file keeps: "no such file", "a
+// directory, not a file", "permission denied", ...
+std::string open_failure(int error);
 
 }  // namespace files
 

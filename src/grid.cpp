@@ -108,7 +108,7 @@ template <class Cell> bool every_row_allocated(Cell** grid, int rows) {
 // release in the destructor passes over.
 void kalveron::setup_array(std::int16_t number_rows, std::int16_t number_columns) {
   if (number_rows < 0 || number_columns < 0) {
-    diagnostics::error("%s: a grid of %d rows and %d columns cannot be made", ldef_fileBuffer,
+    diagnostics::error("%s: a grid of %d rows and %d columns cannot be made", ldef_name,
                        number_rows, number_columns);
     return;
   }

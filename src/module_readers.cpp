@@ -20,8 +20,8 @@
 #include "KALVERON.h"
 #include "cell_values.h"
 #include "console.h"
-#include "descriptive_record.h"
 #include "diagnostics.h"
+#include "iso8211.h"
 #include "low16.h"
 
 namespace {
@@ -196,7 +196,7 @@ bool kalveron::read_cell_value_format(const char* formats) {
     infile1.close();
     diagnostics::error("%s: cell values of the format \"%s\" cannot be read, only (B(16)) and "
                        "(B(32))",
-                       infileBuffer, shown.c_str());
+                       cel0_name, shown.c_str());
     return false;
   }
   return true;
@@ -214,7 +214,7 @@ void kalveron::get_rows_cols2() {
     infile1.close();
     diagnostics::error("%s: not a complete layer-definition module (it ends "
                        "before the row count)",
-                       ldef_fileBuffer);
+                       ldef_name);
     return;
   }
   console::writef("\nnrows is:  %d\n", nrows);
@@ -224,7 +224,7 @@ void kalveron::get_rows_cols2() {
     infile1.close();
     diagnostics::error("%s: not a complete layer-definition module (it ends "
                        "before the column count)",
-                       ldef_fileBuffer);
+                       ldef_name);
     return;
   }
   console::writef("ncols is:  %d\n", ncols);
@@ -239,13 +239,17 @@ void kalveron::strip_cel0_ddr() {
   OpenForInput(infile1, infileBuffer);
   if (diagnostics::run_stopped())
     return;
+  skip_cel0_ddr();
+}
 
+// Opens the cel0 module on infile1 at its first data record.
+void kalveron::skip_cel0_ddr() {
   // The first five characters of the file are the length of its data
   // descriptive record; skipping that many bytes reaches the first data
   // record.
-  if (infile1.open(infileBuffer)) {
+  if (infile1.open(cel0_name)) {
     iso8211::DescriptiveRecord record;
-    if (!module_describes({"CELL", "CVLS"}, infileBuffer, "cell-values", &record))
+    if (!module_describes({"CELL", "CVLS"}, cel0_name, "cell-values", &record))
       return;
     const iso8211::FieldDescription* values = record.field("CVLS");
     if (values && !read_cell_value_format(values->formats.c_str()))
@@ -254,12 +258,12 @@ void kalveron::strip_cel0_ddr() {
       return;
     ddr_bytes = get_length(infile1, 4);
     infile1.close();
-    if (infile1.open(infileBuffer)) {
+    if (infile1.open(cel0_name)) {
       strip(infile1, ddr_bytes);
       return;
     }
   }
-  diagnostics::error("%s: the file cannot be opened again", infileBuffer);
+  diagnostics::error("%s: the file cannot be opened again", cel0_name);
 }
 
 // Record layouts, by leader identifier (dp is the base address read at bytes
@@ -568,12 +572,12 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
 void kalveron::end_cell_values(std::int16_t row_index, RecordStop stop) {
   if (infile1.read_error())
     diagnostics::warning("%s: cannot read record %d of %d (%s); it and the rows after it are void",
-                         infileBuffer, row_index + 1, nrows, std::strerror(infile1.read_error()));
+                         cel0_name, row_index + 1, nrows, std::strerror(infile1.read_error()));
   else if (stop == RecordStop::file_ended)
     diagnostics::warning("%s: the file ends after %d of %d rows; the rows not read are void",
-                         infileBuffer, row_index, nrows);
+                         cel0_name, row_index, nrows);
   else
-    diagnostics::warning("%s: record %d of %d %s; it and the rows after it are void", infileBuffer,
+    diagnostics::warning("%s: record %d of %d %s; it and the rows after it are void", cel0_name,
                          row_index + 1, nrows, stop_reason(stop));
   infile1.close();
 }
@@ -587,7 +591,7 @@ void kalveron::report_cell_values_beyond_the_grid() {
   if (longest_record > ncols)
     diagnostics::warning("%s: records of up to %d values for a grid of %d columns; the values "
                          "beyond column %d are left out",
-                         infileBuffer, longest_record, ncols, ncols);
+                         cel0_name, longest_record, ncols, ncols);
   if (!infile1.is_open() || infile1.peek().empty())
     return;
   long records = nrows;
@@ -598,5 +602,5 @@ void kalveron::report_cell_values_beyond_the_grid() {
   } while (!infile1.peek().empty());
   diagnostics::warning("%s: %ld records for a grid of %d rows; the records beyond row %d are left "
                        "out",
-                       infileBuffer, records, nrows, nrows);
+                       cel0_name, records, nrows, nrows);
 }

@@ -1,0 +1,261 @@
+// ISO 8211 records read in general: the data descriptive record of any
+// module, and the data records of small ones.
+//
+// The record is a 24-byte leader, a directory and a field area. Leader bytes
+// 0-4 hold the record length, byte 6 the leader identifier ('L' for this
+// record), bytes 12-16 the base address of the field area, and bytes 20-23
+// the entry map: the widths of a directory entry's field length, its field
+// position, a reserved '0', and its tag. Each directory entry is the tag, the
+// length and the position of one field; the directory ends in the field
+// terminator 0x1E. A field describing data is its controls, its name, then
+// after unit terminators (0x1F) the subfield labels and the format controls,
+// and it ends in 0x1E.
+#include "iso8211.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+constexpr char kFieldTerminator = 0x1E;
+constexpr char kUnitTerminator = 0x1F;
+constexpr std::size_t kLeaderBytes = 24;
+
+// The decimal number in `digits`, or -1 unless every character is a digit.
+long whole_number(std::string_view digits) {
+  if (digits.empty())
+    return -1;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9')
+      return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// A width of the entry map: one digit from 1 to 9, or 0 when it is not.
+std::size_t entry_width(char c) {
+  return c >= '1' && c <= '9' ? static_cast<std::size_t>(c - '0') : 0;
+}
+
+// A data descriptive field's content is its controls and name, then after
+// unit terminators its subfield labels and its format controls, up to the
+// field terminator.
+std::string_view without_terminator(std::string_view content) {
+  if (!content.empty() && content.back() == kFieldTerminator)
+    content.remove_suffix(1);
+  return content;
+}
+
+std::string formats_of(std::string_view content) {
+  content = without_terminator(content);
+  const std::size_t last_unit = content.rfind(kUnitTerminator);
+  return std::string(last_unit == std::string_view::npos ? std::string_view()
+                                                         : content.substr(last_unit + 1));
+}
+
+std::string labels_of(std::string_view content) {
+  content = without_terminator(content);
+  const std::size_t first_unit = content.find(kUnitTerminator);
+  const std::size_t last_unit = content.rfind(kUnitTerminator);
+  if (first_unit == std::string_view::npos || first_unit == last_unit)
+    return std::string();
+  return std::string(content.substr(first_unit + 1, last_unit - first_unit - 1));
+}
+
+// A leader and directory read: where the field area starts, the record's
+// length, and each field's tag, position and length.
+struct Entry {
+  std::string tag;
+  std::size_t position, length;
+};
+
+struct Layout {
+  std::size_t length = 0, base = 0;
+  std::vector<Entry> entries;
+};
+
+// Reads the leader and directory at the start of `record`. False unless
+// every number is digits and every field lies inside the record.
+bool read_layout(std::string_view record, Layout& layout) {
+  if (record.size() < kLeaderBytes)
+    return false;
+  const long length = whole_number(record.substr(0, 5));
+  const long base = whole_number(record.substr(12, 5));
+  const std::size_t length_width = entry_width(record[20]);
+  const std::size_t position_width = entry_width(record[21]);
+  const std::size_t tag_width = entry_width(record[23]);
+  if (length < 0 || base <= static_cast<long>(kLeaderBytes) || base > length ||
+      static_cast<std::size_t>(length) > record.size() || !length_width || !position_width ||
+      !tag_width)
+    return false;
+  layout.length = static_cast<std::size_t>(length);
+  layout.base = static_cast<std::size_t>(base);
+  const std::size_t entry = tag_width + length_width + position_width;
+  if (record[layout.base - 1] != kFieldTerminator || (layout.base - 1 - kLeaderBytes) % entry != 0)
+    return false;
+  layout.entries.clear();
+  for (std::size_t at = kLeaderBytes; at < layout.base - 1; at += entry) {
+    const long field_length = whole_number(record.substr(at + tag_width, length_width));
+    const long position =
+        whole_number(record.substr(at + tag_width + length_width, position_width));
+    if (field_length < 0 || position < 0 ||
+        layout.base + static_cast<std::size_t>(position) + static_cast<std::size_t>(field_length) >
+            layout.length)
+      return false;
+    layout.entries.push_back({std::string(record.substr(at, tag_width)),
+                              static_cast<std::size_t>(position),
+                              static_cast<std::size_t>(field_length)});
+  }
+  return true;
+}
+
+}  // namespace
+
+const iso8211::FieldDescription* iso8211::DescriptiveRecord::field(std::string_view tag) const {
+  for (const FieldDescription& description : fields)
+    if (description.tag == tag)
+      return &description;
+  return nullptr;
+}
+
+bool iso8211::read_descriptive_record(std::string_view bytes, DescriptiveRecord& record) {
+  record.fields.clear();
+  Layout layout;
+  if (bytes.size() < kLeaderBytes || bytes[6] != 'L' || bytes[22] != '0' ||
+      !read_layout(bytes, layout))
+    return false;
+  for (const Entry& entry : layout.entries) {
+    const std::string_view content = bytes.substr(layout.base + entry.position, entry.length);
+    record.fields.push_back({entry.tag, labels_of(content), formats_of(content)});
+  }
+  return true;
+}
+
+const std::string* iso8211::DataRecord::field(std::string_view tag) const {
+  for (const auto& [field_tag, bytes] : fields)
+    if (field_tag == tag)
+      return &bytes;
+  return nullptr;
+}
+
+bool iso8211::read_module(std::string_view bytes, Module& module) {
+  module.records.clear();
+  if (!read_descriptive_record(bytes, module.description))
+    return false;
+  std::size_t at = static_cast<std::size_t>(whole_number(bytes.substr(0, 5)));
+  Layout reused;  // the layout of an 'R' leader, for the records after it
+  bool reusing = false;
+  while (at < bytes.size()) {
+    const std::string_view rest = bytes.substr(at);
+    Layout layout;
+    std::size_t area;  // where this record's field area starts in `bytes`
+    if (rest.size() >= kLeaderBytes && (rest[6] == 'D' || rest[6] == 'R')) {
+      if (!read_layout(rest, layout))
+        return false;
+      reusing = rest[6] == 'R';
+      if (reusing)
+        reused = layout;
+      area = at + layout.base;
+      at += layout.length;
+    } else if (reusing && rest.size() >= reused.length - reused.base) {
+      layout = reused;
+      area = at;
+      at += reused.length - reused.base;
+    } else {
+      return false;
+    }
+    DataRecord record;
+    for (const Entry& entry : layout.entries)
+      record.fields.emplace_back(
+          entry.tag, without_terminator(bytes.substr(area + entry.position, entry.length)));
+    module.records.push_back(std::move(record));
+  }
+  return true;
+}
+
+namespace {
+
+// Expands format controls such as "(A(4),I(6),2A)" into one width a
+// subfield: 4, 6, 0, 0, where 0 is a subfield ended by the unit terminator
+// and B(n) is n bits wide. False when they cannot be read.
+bool expand_formats(std::string_view formats, std::vector<std::size_t>& widths) {
+  if (formats.size() < 2 || formats.front() != '(' || formats.back() != ')')
+    return false;
+  formats = formats.substr(1, formats.size() - 2);
+  std::size_t at = 0;
+  while (at < formats.size()) {
+    std::size_t repeat = 0;
+    while (at < formats.size() && formats[at] >= '0' && formats[at] <= '9')
+      repeat = repeat * 10 + static_cast<std::size_t>(formats[at++] - '0');
+    repeat = repeat ? repeat : 1;
+    std::vector<std::size_t> unit;
+    if (at < formats.size() && formats[at] == '(') {
+      int depth = 0;
+      std::size_t end = at;
+      for (; end < formats.size(); ++end) {
+        depth += formats[end] == '(' ? 1 : formats[end] == ')' ? -1 : 0;
+        if (depth == 0)
+          break;
+      }
+      if (end == formats.size() || !expand_formats(formats.substr(at, end - at + 1), unit))
+        return false;
+      at = end + 1;
+    } else {
+      if (at == formats.size() || formats[at] < 'A' || formats[at] > 'Z')
+        return false;
+      const char type = formats[at++];
+      std::size_t width = 0;
+      if (at < formats.size() && formats[at] == '(') {
+        const std::size_t close = formats.find(')', at);
+        const long digits = close == std::string_view::npos
+                                ? -1
+                                : whole_number(formats.substr(at + 1, close - at - 1));
+        if (digits <= 0)
+          return false;
+        width =
+            type == 'B' ? static_cast<std::size_t>(digits) / 8 : static_cast<std::size_t>(digits);
+        at = close + 1;
+      }
+      unit.push_back(width);
+    }
+    for (std::size_t k = 0; k < repeat; ++k)
+      widths.insert(widths.end(), unit.begin(), unit.end());
+    if (at < formats.size() && formats[at] == ',')
+      ++at;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>>
+iso8211::subfields(const FieldDescription& description, std::string_view bytes) {
+  std::vector<std::pair<std::string, std::string>> values;
+  std::vector<std::size_t> widths;
+  if (!expand_formats(description.formats, widths))
+    return values;
+  std::size_t label_start = 0, k = 0;
+  while (label_start <= description.labels.size() && !description.labels.empty()) {
+    const std::size_t bang = description.labels.find('!', label_start);
+    const std::size_t label_end = bang == std::string::npos ? description.labels.size() : bang;
+    const std::size_t width = k < widths.size() ? widths[k] : 0;
+    std::string_view value;
+    if (width > 0) {
+      value = bytes.substr(0, width);
+      bytes.remove_prefix(std::min(width, bytes.size()));
+    } else {
+      const std::size_t unit = bytes.find(kUnitTerminator);
+      value = bytes.substr(0, unit);
+      bytes.remove_prefix(unit == std::string_view::npos ? bytes.size() : unit + 1);
+    }
+    values.emplace_back(description.labels.substr(label_start, label_end - label_start),
+                        std::string(value));
+    if (bang == std::string::npos)
+      break;
+    label_start = bang + 1;
+    ++k;
+  }
+  return values;
+}
