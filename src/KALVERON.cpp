@@ -168,5 +168,5 @@ void kalveron::ConvertNamedFiles(const named_files& files) {
   Write_to_File(outfile1, nrows, ncols, processed_array);
   close_output();
   if (!files.scene.empty() && !diagnostics::run_stopped())
-    write_scene(files.scene, files.cell_size);
+    write_scene(files.scene, files.cell_x, files.cell_y);
 }

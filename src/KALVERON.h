@@ -49,13 +49,15 @@ public:
   // welcome box, no questions, no key waits. An empty scene: none written.
   struct named_files {
     std::string ldef, cel0, output, scene;
-    double cell_size = 0;  // metres between cells; 0: 30 for 16-bit quads, 10 for float ones
+    // Metres from one column, and one row, to the next; 0: 30 for a quad of
+    // 16-bit values, 10 for one of single-precision values.
+    double cell_x = 0, cell_y = 0;
   };
   explicit kalveron(const named_files& files);
   void ConvertNamedFiles(const named_files& files);
 
   // A POV-Ray scene of the converted quad (scene_writer.cpp)
-  void write_scene(const std::string& scene, double cell_size);
+  void write_scene(const std::string& scene, double cell_x, double cell_y);
 
   // Console dialogue (dialogue.cpp)
   void Write_Banner();

@@ -29,9 +29,10 @@ std::string read_source(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// The samples in examples/, and how they were made.
+// The samples in examples/, each a transfer in a folder of its own, and how
+// they were made.
 struct Sample {
-  const char* modules;  // path of the module pair without "ldef.ddf" / "cel0.ddf"
+  const char* modules;  // path of the modules without "ldef.ddf", "cel0.ddf", ...
   int rows, cols;
   unsigned seed;
   bool ten_metre;
@@ -55,8 +56,13 @@ struct Sample {
   }
 };
 
-const Sample kThirtyMetre = {"examples/7018", 360, 280, 7018, false, sdts::Layout::reused_leader};
-const Sample kTenMetre = {"examples/4010", 300, 240, 4010, true, sdts::Layout::reused_leader};
+void PrintTo(const Sample* sample, std::ostream* os) {
+  *os << sample->modules;
+}
+
+const Sample kThirtyMetre = {"examples/7018/7018",       360, 280, 7018, false,
+                             sdts::Layout::reused_leader};
+const Sample kTenMetre = {"examples/4010/4010", 300, 240, 4010, true, sdts::Layout::reused_leader};
 
 // A rendered picture as linear grey levels, 0 to 1, row 0 at the top.
 struct Picture {
@@ -66,34 +72,69 @@ struct Picture {
   double at(int row, int col) const { return grey[static_cast<std::size_t>(row) * width + col]; }
 };
 
-Picture read_png(const std::string& path) {
+// The picture's pixels as 16-bit linear values of `format`'s channels.
+std::vector<png_uint_16> read_pixels(const std::string& path, png_uint_32 format,
+                                     Picture& picture) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  Picture picture;
+  std::vector<png_uint_16> pixels;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
     ADD_FAILURE() << path << ": " << image.message;
-    return picture;
+    return pixels;
   }
-  image.format = PNG_FORMAT_LINEAR_Y;  // 16-bit linear luminance
-  std::vector<png_uint_16> pixels(PNG_IMAGE_SIZE(image) / sizeof(png_uint_16));
+  image.format = format;
+  pixels.resize(PNG_IMAGE_SIZE(image) / sizeof(png_uint_16));
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
     ADD_FAILURE() << path << ": " << image.message;
-    return picture;
+    pixels.clear();
+    return pixels;
   }
   picture.width = static_cast<int>(image.width);
   picture.height = static_cast<int>(image.height);
-  for (png_uint_16 p : pixels)
+  return pixels;
+}
+
+Picture read_png(const std::string& path) {
+  Picture picture;
+  for (png_uint_16 p : read_pixels(path, PNG_FORMAT_LINEAR_Y, picture))
     picture.grey.push_back(p / 65535.0);
   return picture;
 }
 
+// Which pixels of a rendered landscape are sky: blue well above red and
+// green, as the sky's colours are and the terrain's are not. Row 0 at the
+// top.
+struct SkyMask {
+  int width = 0, height = 0;
+  std::vector<bool> sky;
+  bool at(int row, int col) const { return sky[static_cast<std::size_t>(row) * width + col]; }
+};
+
+SkyMask read_sky(const std::string& path) {
+  Picture size;
+  const std::vector<png_uint_16> rgb = read_pixels(path, PNG_FORMAT_LINEAR_RGB, size);
+  SkyMask mask;
+  mask.width = size.width;
+  mask.height = size.height;
+  for (std::size_t k = 0; k + 2 < rgb.size(); k += 3)
+    mask.sky.push_back(rgb[k + 2] > 1.2 * rgb[k] && rgb[k + 2] > rgb[k + 1]);
+  return mask;
+}
+
 // Renders `scene` in `dir` into `png`; gives POV-Ray's exit status.
 RunResult render(const TempDir& dir, const std::string& scene, const std::string& png, int width,
-                 int height, bool antialias) {
-  return run_process(dir.path(),
-                     {POVRAY_EXE, "+I" + scene, "+O" + png, "+W" + std::to_string(width),
-                      "+H" + std::to_string(height), antialias ? "+A" : "-A", "-D", "-V", "+FN8"},
-                     "", 120000);
+                 int height, bool antialias, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> command = {POVRAY_EXE,
+                                      "+I" + scene,
+                                      "+O" + png,
+                                      "+W" + std::to_string(width),
+                                      "+H" + std::to_string(height),
+                                      antialias ? "+A" : "-A",
+                                      "-D",
+                                      "-V",
+                                      "+FN8"};
+  command.insert(command.end(), more.begin(), more.end());
+  return run_process(dir.path(), command, "", 120000);
 }
 
 // A sample converted in a folder of its own, the TGA named `tga`.
@@ -108,9 +149,17 @@ std::string convert_sample(const Sample& sample, const TempDir& dir, const std::
 TEST(Samples, AreTheModuleWritersQuads) {
   for (const Sample& sample : {kThirtyMetre, kTenMetre}) {
     SCOPED_TRACE(sample.modules);
-    EXPECT_EQ(read_source(std::string(sample.modules) + "ldef.ddf"),
-              sdts::ldef_module(sample.rows, sample.cols));
-    EXPECT_EQ(read_source(std::string(sample.modules) + "cel0.ddf"), sample.cel0_module());
+    const std::string modules = sample.modules;
+    const std::string name = modules.substr(modules.rfind('/') + 1);
+    const double cell = sample.ten_metre ? 10 : 30;
+    EXPECT_EQ(read_source(modules + "ldef.ddf"), sdts::ldef_module(sample.rows, sample.cols));
+    EXPECT_EQ(read_source(modules + "cel0.ddf"), sample.cel0_module());
+    EXPECT_EQ(read_source(modules + "iref.ddf"), sdts::iref_module(cell, cell));
+    EXPECT_EQ(read_source(modules + "catd.ddf"),
+              sdts::catalog_module({{"CATD", "Catalog/Directory", name + "catd.ddf"},
+                                    {"IREF", "Internal Spatial Reference", name + "iref.ddf"},
+                                    {"LDEF", "Layer Definition", name + "ldef.ddf"},
+                                    {"CEL0", "Cell Values", name + "cel0.ddf"}}));
   }
 }
 
@@ -233,5 +282,57 @@ INSTANTIATE_TEST_SUITE_P(
                       MapCase{{"10 m flipped"}, &kTenMetre, Fault::flipped, false},
                       MapCase{{"10 m bytes swapped"}, &kTenMetre, Fault::bytes_swapped, false}),
     CaseName());
+
+// --- The scene the converter writes -------------------------------------------
+
+class GeneratedScene : public ::testing::TestWithParam<const Sample*> {
+protected:
+  // Converts the sample's folder with --scene into the test's folder.
+  void SetUp() override {
+    const Sample& sample = *GetParam();
+    const std::string folder = source_file(sample.modules);
+    const RunResult run = run_process(
+        dir.path(), {KALVERON_EXE, "--scene", "quad.pov", folder.substr(0, folder.rfind('/'))}, "",
+        30000);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+  }
+  TempDir dir;
+};
+
+// Rendered as it is written, the scene shows the whole quad from the south:
+// sky all along the picture's left, right and top edges, terrain in its
+// middle.
+TEST_P(GeneratedScene, FramesTheWholeQuad) {
+  const RunResult run = render(dir, "quad.pov", "landscape.png", 320, 180, false);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const SkyMask mask = read_sky(dir.file("landscape.png"));
+  ASSERT_EQ(mask.width, 320);
+  ASSERT_EQ(mask.height, 180);
+  int cut = 0;
+  for (int row = 0; row < mask.height; ++row)
+    cut += !mask.at(row, 0) + !mask.at(row, mask.width - 1);
+  for (int col = 0; col < mask.width; ++col)
+    cut += !mask.at(0, col);
+  EXPECT_EQ(cut, 0) << "terrain pixels on the picture's edges";
+  EXPECT_FALSE(mask.at(mask.height / 2, mask.width / 2)) << "no terrain in the middle";
+}
+
+// Seen from above (Declare=TopDown=1), one pixel a cell, the scene's height
+// field is the grid: scaled, oriented and void as the TGA it names says.
+TEST_P(GeneratedScene, SeenFromAboveFollowsTheGrid) {
+  const Sample& sample = *GetParam();
+  const RunResult run =
+      render(dir, "quad.pov", "map.png", sample.cols, sample.rows, false, {"Declare=TopDown=1"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const Picture picture = read_png(dir.file("map.png"));
+  ASSERT_EQ(picture.width, sample.cols);
+  ASSERT_EQ(picture.height, sample.rows);
+  EXPECT_GT(correlation_with_grid(picture, sample), 0.99);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, GeneratedScene, ::testing::Values(&kThirtyMetre, &kTenMetre),
+                         [](const ::testing::TestParamInfo<const Sample*>& info) {
+                           return std::string(info.param->ten_metre ? "TenMetre" : "ThirtyMetre");
+                         });
 
 }  // namespace

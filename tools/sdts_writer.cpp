@@ -111,6 +111,45 @@ std::string ldef_module(int rows, int cols) {
   return descriptive(title + std::string(kRowCountOffset - rows_at, ' ')) + data;
 }
 
+std::string catalog_module(const std::vector<CatalogEntry>& entries) {
+  std::string out = record(
+      'L',
+      {file_control("CATALOG/DIRECTORY"), description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
+       description("CATD", "1600;&", "CATALOG/DIRECTORY", "MODN!RCID!NAME!TYPE!FILE", "(A,I,4A)")},
+      3, 4);
+  long id = 0;
+  for (const CatalogEntry& entry : entries) {
+    ++id;
+    out += record(
+        'D',
+        {record_id(id),
+         {"CATD", subfields({"CATD", std::to_string(id), entry.name, entry.type, entry.file})}},
+        3, 3);
+  }
+  return out;
+}
+
+std::string iref_module(double x_resolution, double y_resolution) {
+  auto real = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return std::string(text);
+  };
+  return record('L',
+                {file_control("INTERNAL SPATIAL REFERENCE"),
+                 description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
+                 description("IREF", "1600;&", "INTERNAL SPATIAL REFERENCE",
+                             "MODN!RCID!SATP!XLBL!YLBL!HFMT!SFAX!SFAY!XORG!YORG!XHRS!YHRS",
+                             "(A,I,4A,6R)")},
+                3, 4) +
+         record(
+             'D',
+             {record_id(1),
+              {"IREF", subfields({"IREF", "1", "2-TUPLE", "EASTING", "NORTHING", "BI32", "1.0",
+                                  "1.0", "0.0", "0.0", real(x_resolution), real(y_resolution)})}},
+             3, 3);
+}
+
 namespace {
 
 int digit_count(std::size_t value) {

@@ -66,6 +66,19 @@ std::string cel0_module(const Grid& grid, Layout layout);
 // IEEE single-precision number, the CVLS field's format (B(32)).
 std::string cel0_module(const FloatGrid& grid, Layout layout);
 
+// One entry of a transfer's catalog module: a module's name ("LDEF",
+// "CEL0", "IREF", ...), its type, and the file that holds it.
+struct CatalogEntry {
+  std::string name, type, file;
+};
+
+// The catalog/directory module (CATD): one record a module of the transfer.
+std::string catalog_module(const std::vector<CatalogEntry>& entries);
+
+// The internal spatial reference module (IREF): the X and Y resolution, the
+// metres from one cell to the next.
+std::string iref_module(double x_resolution, double y_resolution);
+
 // Plausible terrain for a quad: ridges and valleys rising to the north-east,
 // with ragged void wedges along the west and east edges as the quad's
 // boundary cuts the UTM grid. The same arguments give the same grid.

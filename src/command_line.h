@@ -1,0 +1,36 @@
+// The command line: none at all for the dialogue, or the names of the files
+// to convert (LDEF CEL0 OUT.tga, or TRANSFER [OUT.tga]) and options.
+#ifndef KALVERON_COMMAND_LINE_H
+#define KALVERON_COMMAND_LINE_H
+
+#include <string>
+#include <vector>
+
+namespace command_line {
+
+enum class Form {
+  dialogue,  // no arguments: the names are asked for
+  convert,   // names given
+  help,      // --help
+  version,   // --version
+  wrong,     // an unknown option, a missing option value, a wrong number of names
+};
+
+struct Request {
+  Form form = Form::dialogue;
+  std::vector<std::string> names;  // 1 to 3 of them for Form::convert
+  std::string scene;               // --scene FILE.pov, or ""
+  std::string problem;             // what is wrong, for Form::wrong
+};
+
+Request parse(int argc, const char* const* argv);
+
+// The usage, as --help prints it.
+const char* usage();
+
+// "kalveron 1.1.0"
+std::string version();
+
+}  // namespace command_line
+
+#endif

@@ -1,0 +1,230 @@
+// An unpacked SDTS transfer. Its catalog/directory module (CATD) has one
+// record a module: the CATD field's subfields NAME ("LDEF", "CEL0", "IREF",
+// ...) and FILE (the file that holds it). Its internal spatial reference
+// module (IREF) gives in the IREF field's subfields XHRS and YHRS the
+// distance from one cell to the next, in metres for a DEM.
+#include "transfer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <vector>
+
+#include "iso8211.h"
+
+namespace {
+
+// A catalog or a spatial reference module is small; anything larger is not one.
+constexpr std::size_t kLargestSmallModule = std::size_t{1} << 20;
+
+bool is_folder(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool is_file(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+  return folder == "." ? name : folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir))
+      names.push_back(entry->d_name);
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The files named like ????KIND.DDF in either letter case ("KIND" upper case).
+std::vector<std::string> modules_named(const std::vector<std::string>& names,
+                                       const std::string& kind) {
+  std::vector<std::string> found;
+  for (const std::string& name : names)
+    if (name.size() == 12 && upper(name.substr(4)) == kind + ".DDF")
+      found.push_back(name);
+  return found;
+}
+
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+bool read_small_module(const std::string& path, iso8211::Module& module) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::size_t>(status.st_size) > kLargestSmallModule)
+    return false;
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  return iso8211::read_module(bytes, module);
+}
+
+// The subfield `label` of field `tag` in a record, or "".
+std::string subfield(const iso8211::Module& module, const iso8211::DataRecord& record,
+                     const std::string& tag, const std::string& label) {
+  const iso8211::FieldDescription* description = module.description.field(tag);
+  const std::string* bytes = record.field(tag);
+  if (!description || !bytes)
+    return "";
+  for (const auto& [name, value] : iso8211::subfields(*description, *bytes))
+    if (name == label)
+      return value;
+  return "";
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+// The file in `folder` a catalog names: that name, or the one name that
+// differs from it only in letter case (transfers unpacked on a system that
+// changed the case). "" when there is none.
+std::string file_in(const std::string& folder, const std::string& name) {
+  if (is_file(in_folder(folder, name)))
+    return in_folder(folder, name);
+  std::string match;
+  for (const std::string& candidate : names_in(folder)) {
+    if (upper(candidate) == upper(name)) {
+      if (!match.empty())
+        return "";
+      match = candidate;
+    }
+  }
+  return match.empty() ? "" : in_folder(folder, match);
+}
+
+bool from_catalog(const std::string& catalog, transfer::Modules& found, std::string& why) {
+  iso8211::Module module;
+  if (!read_small_module(catalog, module) || !module.description.field("CATD")) {
+    why = catalog + ": not a catalog/directory module";
+    return false;
+  }
+  const std::string folder = folder_of(catalog);
+  std::string* wanted[] = {&found.ldef, &found.cel0, &found.iref};
+  const char* kinds[] = {"LDEF", "CEL0", "IREF"};
+  for (int k = 0; k < 3; ++k) {
+    std::string file;
+    for (const iso8211::DataRecord& record : module.records)
+      if (upper(trimmed(subfield(module, record, "CATD", "NAME"))) == kinds[k])
+        file = trimmed(subfield(module, record, "CATD", "FILE"));
+    if (file.empty()) {
+      if (k == 2)
+        continue;  // a transfer without a spatial reference: the cell size is the usual one
+      why = catalog + ": names no " + kinds[k] + " module";
+      return false;
+    }
+    *wanted[k] = file_in(folder, file);
+    if (wanted[k]->empty()) {
+      if (k == 2)
+        continue;
+      why = catalog + ": names " + file + " for the " + kinds[k] + " module, which is not in " +
+            folder;
+      return false;
+    }
+  }
+  found.prefix = name_of(found.ldef).substr(0, 4);
+  return true;
+}
+
+bool from_names(const std::string& folder, transfer::Modules& found, std::string& why) {
+  const std::vector<std::string> names = names_in(folder);
+  const std::vector<std::string> ldefs = modules_named(names, "LDEF");
+  const std::vector<std::string> cel0s = modules_named(names, "CEL0");
+  if (ldefs.size() > 1 || cel0s.size() > 1) {
+    why = folder + ": holds more than one transfer (" + listed(ldefs.size() > 1 ? ldefs : cel0s) +
+          "); name the catalog module or the modules of one";
+    return false;
+  }
+  if (ldefs.empty() || cel0s.empty()) {
+    why = folder + ": holds no " + (ldefs.empty() ? "????LDEF.DDF" : "????CEL0.DDF") +
+          " module, nor a catalog module ????CATD.DDF";
+    return false;
+  }
+  if (upper(ldefs[0].substr(0, 4)) != upper(cel0s[0].substr(0, 4))) {
+    why = folder + ": holds the modules of two transfers (" + ldefs[0] + ", " + cel0s[0] + ")";
+    return false;
+  }
+  found.ldef = in_folder(folder, ldefs[0]);
+  found.cel0 = in_folder(folder, cel0s[0]);
+  found.iref = transfer::iref_beside(found.ldef);
+  found.prefix = ldefs[0].substr(0, 4);
+  return true;
+}
+
+}  // namespace
+
+bool transfer::find_modules(const std::string& where, Modules& found, std::string& why) {
+  found = Modules();
+  if (is_file(where))
+    return from_catalog(where, found, why);
+  if (!is_folder(where)) {
+    why = where + ": no such folder or catalog module";
+    return false;
+  }
+  const std::vector<std::string> catalogs = modules_named(names_in(where), "CATD");
+  if (catalogs.size() > 1) {
+    why = where + ": holds more than one transfer (" + listed(catalogs) +
+          "); name the catalog module of one";
+    return false;
+  }
+  if (catalogs.size() == 1)
+    return from_catalog(in_folder(where, catalogs[0]), found, why);
+  return from_names(where, found, why);
+}
+
+std::string transfer::iref_beside(const std::string& ldef) {
+  const std::string name = name_of(ldef);
+  if (name.size() < 4)
+    return "";
+  const std::string prefix = upper(name.substr(0, 4));
+  const std::string folder = folder_of(ldef);
+  for (const std::string& iref : modules_named(names_in(folder), "IREF"))
+    if (upper(iref.substr(0, 4)) == prefix)
+      return in_folder(folder, iref);
+  return "";
+}
+
+bool transfer::cell_size(const std::string& iref, double& x, double& y) {
+  iso8211::Module module;
+  if (iref.empty() || !read_small_module(iref, module) || module.records.empty())
+    return false;
+  const std::string xhrs = trimmed(subfield(module, module.records[0], "IREF", "XHRS"));
+  const std::string yhrs = trimmed(subfield(module, module.records[0], "IREF", "YHRS"));
+  char* x_end = nullptr;
+  char* y_end = nullptr;
+  x = std::strtod(xhrs.c_str(), &x_end);
+  y = std::strtod(yhrs.c_str(), &y_end);
+  return !xhrs.empty() && !yhrs.empty() && *x_end == '\0' && *y_end == '\0' && x > 0 && y > 0 &&
+         x < 1e6 && y < 1e6;
+}

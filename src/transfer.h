@@ -1,0 +1,34 @@
+// An unpacked SDTS transfer: the folder that holds its modules, found
+// through its catalog module (xxxxCATD.DDF) or by their names, and the cell
+// size its internal spatial reference module (xxxxIREF.DDF) gives.
+#ifndef KALVERON_TRANSFER_H
+#define KALVERON_TRANSFER_H
+
+#include <string>
+
+namespace transfer {
+
+// The modules of one transfer, as paths, and the transfer's four-character
+// prefix ("7018" of 7018LDEF.DDF). iref is empty when there is none.
+struct Modules {
+  std::string ldef, cel0, iref, prefix;
+};
+
+// Finds the modules of the transfer `where` names: a folder, or the catalog
+// module in one. The catalog's records name each module's file; with no
+// catalog the folder must hold one ????LDEF.DDF and one ????CEL0.DDF (in
+// either letter case). False with the reason in `why`, naming what was
+// looked for.
+bool find_modules(const std::string& where, Modules& found, std::string& why);
+
+// The internal spatial reference module beside an ldef module: the one of
+// the same prefix in the same folder, or "" when there is none.
+std::string iref_beside(const std::string& ldef);
+
+// The X and Y resolution (metres from one cell to the next) the IREF module
+// gives; false when it cannot be read or gives none.
+bool cell_size(const std::string& iref, double& x, double& y);
+
+}  // namespace transfer
+
+#endif

@@ -1,0 +1,182 @@
+// Transfers named by their folder or their catalog module: the modules found
+// through the catalog or by their names, in either letter case, and every
+// way the finding can fail. The program runs in a folder of its own, so the
+// image lands beside neither the transfer nor the test's files.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <sys/stat.h>
+
+#include "sdts_writer.h"
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::string in_case(std::string name, bool upper) {
+  for (char& c : name)
+    c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                : std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// A transfer PREFIX in `folder`: its ldef, cel0 and IREF modules in one
+// letter case, and when `catalog` its catalog module naming them in
+// `catalog_upper` case.
+void write_transfer(const TempDir& dir, const std::string& folder, const std::string& prefix,
+                    bool upper, bool catalog, bool catalog_upper, double cell = 30) {
+  ::mkdir(dir.file(folder).c_str(), 0755);
+  auto path = [&](const std::string& kind) {
+    return folder + "/" + in_case(prefix + kind + ".ddf", upper);
+  };
+  dir.write(path("ldef"), sdts::ldef_module(6, 7));
+  dir.write(path("cel0"),
+            sdts::cel0_module(sdts::synthetic_terrain(6, 7, 4), sdts::Layout::own_leaders));
+  dir.write(path("iref"), sdts::iref_module(cell, cell));
+  if (catalog) {
+    auto named = [&](const std::string& kind) {
+      return in_case(prefix + kind + ".ddf", catalog_upper);
+    };
+    dir.write(path("catd"),
+              sdts::catalog_module({{"CATD", "Catalog/Directory", named("catd")},
+                                    {"IREF", "Internal Spatial Reference", named("iref")},
+                                    {"LDEF", "Layer Definition", named("ldef")},
+                                    {"CEL0", "Cell Values", named("cel0")}}));
+  }
+}
+
+RunResult run_in(const TempDir& dir, const std::string& where, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), KALVERON_EXE);
+  return run_process(dir.file(where), arguments, "");
+}
+
+// The dialogue's image of the transfer written by write_transfer.
+std::string expected_image() {
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(6, 7));
+  dir.write("1234cel0.ddf",
+            sdts::cel0_module(sdts::synthetic_terrain(6, 7, 4), sdts::Layout::own_leaders));
+  const RunResult run = run_with_pipes(dir.path(), "1234ldef.ddf\n1234cel0.ddf\nout.tga\n");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  return dir.read("out.tga");
+}
+
+struct LookupCase : NamedCase {
+  bool upper, catalog, catalog_upper;
+  bool by_catalog_file;  // name the catalog module, not the folder
+};
+
+class TransferLookup : public ::testing::TestWithParam<LookupCase> {};
+
+// The modules are found and converted; the image is PREFIX.tga in the
+// folder the program runs in, PREFIX as the files spell it.
+TEST_P(TransferLookup, FindsTheModules) {
+  const LookupCase& c = GetParam();
+  TempDir dir;
+  write_transfer(dir, "dem", "7018", c.upper, c.catalog, c.catalog_upper);
+  ::mkdir(dir.file("work").c_str(), 0755);
+  const std::string where =
+      c.by_catalog_file ? "../dem/" + in_case("7018catd.ddf", c.upper) : "../dem";
+  const RunResult run = run_in(dir, "work", {where});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("work/7018.tga"), expected_image());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TransferLookup,
+    ::testing::Values(LookupCase{{"catalog upper case"}, true, true, true, false},
+                      LookupCase{{"catalog lower case"}, false, true, false, false},
+                      LookupCase{{"catalog names another case"}, false, true, true, false},
+                      LookupCase{{"catalog named"}, true, true, true, true},
+                      LookupCase{{"no catalog upper case"}, true, false, false, false},
+                      LookupCase{{"no catalog lower case"}, false, false, false, false}),
+    CaseName());
+
+struct LookupFailure : NamedCase {
+  std::string err;  // standard error, the folder written as FOLDER
+};
+
+class TransferNotFound : public ::testing::TestWithParam<LookupFailure> {};
+
+// Each failure names what was looked for; exit status 1, no image.
+TEST_P(TransferNotFound, SaysWhatWasLookedFor) {
+  const std::string what = GetParam().name;
+  TempDir dir;
+  if (what == "two catalogs") {
+    write_transfer(dir, "dem", "7018", true, true, true);
+    write_transfer(dir, "dem", "4010", true, true, true);
+  } else if (what == "two transfers without catalogs") {
+    write_transfer(dir, "dem", "7018", false, false, false);
+    write_transfer(dir, "dem", "4010", false, false, false);
+  } else if (what == "modules of two transfers") {
+    write_transfer(dir, "dem", "7018", true, false, false);
+    ::remove(dir.file("dem/7018CEL0.DDF").c_str());
+    dir.write("dem/4010CEL0.DDF", "");
+  } else if (what == "no cel0") {
+    write_transfer(dir, "dem", "7018", true, false, false);
+    ::remove(dir.file("dem/7018CEL0.DDF").c_str());
+  } else if (what == "catalog names a missing file") {
+    write_transfer(dir, "dem", "7018", true, true, true);
+    ::remove(dir.file("dem/7018CEL0.DDF").c_str());
+  } else if (what == "not a catalog") {
+    write_transfer(dir, "dem", "7018", true, false, false);
+    dir.write("dem/7018CATD.DDF", sdts::ldef_module(6, 7));
+  } else if (what == "no such folder") {
+    ::mkdir(dir.file("dem").c_str(), 0755);
+    ::remove(dir.file("dem").c_str());
+  }
+  ::mkdir(dir.file("work").c_str(), 0755);
+  const RunResult run = run_in(dir, "work", {"../dem"});
+  EXPECT_EQ(run.exit_status, 1);
+  std::string err = GetParam().err;
+  for (std::size_t at; (at = err.find("FOLDER")) != std::string::npos;)
+    err.replace(at, 6, "../dem");
+  EXPECT_EQ(run.err, "kalveron: " + err + "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(dir.exists("work/7018.tga"));
+  EXPECT_FALSE(dir.exists("work/4010.tga"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TransferNotFound,
+    ::testing::Values(
+        LookupFailure{{"two catalogs"},
+                      "FOLDER: holds more than one transfer (4010CATD.DDF, 7018CATD.DDF); name "
+                      "the catalog module of one"},
+        LookupFailure{{"two transfers without catalogs"},
+                      "FOLDER: holds more than one transfer (4010ldef.ddf, 7018ldef.ddf); name "
+                      "the catalog module or the modules of one"},
+        LookupFailure{{"modules of two transfers"},
+                      "FOLDER: holds the modules of two transfers (7018LDEF.DDF, 4010CEL0.DDF)"},
+        LookupFailure{{"no cel0"},
+                      "FOLDER: holds no ????CEL0.DDF module, nor a catalog module ????CATD.DDF"},
+        LookupFailure{{"catalog names a missing file"},
+                      "FOLDER/7018CATD.DDF: names 7018CEL0.DDF for the CEL0 module, which is not "
+                      "in FOLDER"},
+        LookupFailure{{"not a catalog"}, "FOLDER/7018CATD.DDF: not a catalog/directory module"},
+        LookupFailure{{"no such folder"}, "FOLDER: no such folder or catalog module"}),
+    CaseName());
+
+// The scene's cell size is the IREF module's, or with none the usual one.
+TEST(TransferScene, CellSizeFromTheSpatialReference) {
+  TempDir dir;
+  write_transfer(dir, "dem", "7018", true, true, true, 12.5);
+  RunResult run = run_in(dir, "dem", {".", "--scene", "s.pov"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(dir.read("dem/s.pov").find("#declare CellX = 12.5; "), std::string::npos);
+  EXPECT_NE(dir.read("dem/s.pov").find("#declare CellY = 12.5; "), std::string::npos);
+
+  ::remove(dir.file("dem/7018IREF.DDF").c_str());
+  ::remove(dir.file("dem/7018CATD.DDF").c_str());
+  run = run_in(dir, "dem", {"7018LDEF.DDF", "7018CEL0.DDF", "q.tga", "--scene", "t.pov"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  const std::string scene = dir.read("dem/t.pov");
+  EXPECT_NE(scene.find("#declare CellX = 30; "), std::string::npos) << scene;
+  EXPECT_NE(scene.find("#declare Rows = 6; "), std::string::npos);
+  EXPECT_NE(scene.find("#declare Cols = 7; "), std::string::npos);
+  EXPECT_NE(scene.find("/q.tga\";"), std::string::npos);
+}
+
+}  // namespace
