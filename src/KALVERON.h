@@ -5,12 +5,15 @@
 // One object does the whole conversion: its constructor greets the user and
 // runs the stages in order, its destructor releases everything and holds the
 // console until a key is pressed. The stages talk only through the members.
+// A second constructor runs the same stages on files named beforehand, for
+// the command line (main.cpp, command_line.h), with the transfer's modules
+// found by transfer.h.
 //
 // The members below are grouped by the file that holds them. Beside the
 // class: the console (console.h) and its key wait (terminal.h), the problem
 // reports and the exit status (diagnostics.h), the binary files (files.h),
-// 16-bit wrapping (low16.h) and the cell values with a meaning of their own
-// (cell_values.h).
+// ISO 8211 records read in general (iso8211.h), 16-bit wrapping (low16.h)
+// and the cell values with a meaning of their own (cell_values.h).
 #ifndef KALVERON_H
 #define KALVERON_H
 

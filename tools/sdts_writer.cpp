@@ -1,3 +1,6 @@
+// SDTS modules written as ISO 8211 files: the layer definition, the cell
+// values of both kinds of quad in both record layouts, the catalog and the
+// spatial reference, and the synthetic terrain they carry.
 #include "sdts_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Temporary folders, the captured console, child processes on pipes and on a
+// pseudo-terminal, and the converter's expected console texts.
 #include "test_support.h"
 
 #include <cerrno>
