@@ -52,6 +52,16 @@ std::string reports_after_cel0() {
 
 // The dialogue does not depend on the record layout; the runs use the
 // sample's.
+// Everything a run without retries writes; with `echo` the names typed
+// appear after their questions, as a terminal echoes them.
+std::string whole_dialogue(bool echo) {
+  auto typed = [echo](const std::string& name) { return echo ? name + "\n" : std::string(); };
+  return welcome_box() + ldef_question() + typed("7018ldef.ddf") +
+         "\nnrows is:  3\nncols is:  4\n" + cel0_question() + typed("7018cel0.ddf") +
+         reports_after_cel0() + output_question() + typed("out.tga") +
+         "nrows is:  3\nncols is:  4\n" + closing();
+}
+
 class Dialogue : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -234,9 +244,7 @@ TEST_F(Dialogue, NamesWithCarriageReturnLineFeedEnds) {
   const RunResult run = run_with_pipes(dir.path(), "7018ldef.ddf\r\n7018cel0.ddf\r\nout.tga\r\n");
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, welcome_box() + ldef_question() + "\nnrows is:  3\nncols is:  4\n" +
-                         cel0_question() + reports_after_cel0() + output_question() +
-                         "nrows is:  3\nncols is:  4\n" + closing());
+  EXPECT_EQ(run.out, whole_dialogue(false));
   EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
 }
 
@@ -287,11 +295,7 @@ TEST_P(WholeKey, IsConsumedAtBothWaits) {
   pty.type("\n");
   EXPECT_EQ(pty.finish(), 0);
 
-  const std::string dialogue = welcome_box() + ldef_question() + "7018ldef.ddf\n" +
-                               "\nnrows is:  3\nncols is:  4\n" + cel0_question() +
-                               "7018cel0.ddf\n" + reports_after_cel0() + output_question() +
-                               "out.tga\n" + "nrows is:  3\nncols is:  4\n" + closing();
-  EXPECT_EQ(pty.transcript(), crlf(dialogue + "\n") + "[]");
+  EXPECT_EQ(pty.transcript(), crlf(whole_dialogue(true) + "\n") + "[]");
   EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
 }
 
