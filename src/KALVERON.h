@@ -92,6 +92,7 @@ public:
     no_values_field,   // no CVLS entry in the directory
     not_whole_values,  // a CVLS length that is not whole values and 0x1E
     no_leader,         // a record without a leader, and none to reuse
+    bad_directory,     // an entry whose length or position is not digits
   };
   RecordStop read_record(std::int16_t row_index);
   bool record_follows_directory();

@@ -64,51 +64,12 @@ std::string labels_of(std::string_view content) {
   return std::string(content.substr(first_unit + 1, last_unit - first_unit - 1));
 }
 
-// A leader and directory read: where the field area starts, the record's
-// length, and each field's tag, position and length.
-struct Entry {
-  std::string tag;
-  std::size_t position, length;
-};
-
-struct Layout {
-  std::size_t length = 0, base = 0;
-  std::vector<Entry> entries;
-};
-
-// Reads the leader and directory at the start of `record`. False unless
-// every number is digits and every field lies inside the record.
-bool read_layout(std::string_view record, Layout& layout) {
-  if (record.size() < kLeaderBytes)
-    return false;
-  const long length = whole_number(record.substr(0, 5));
-  const long base = whole_number(record.substr(12, 5));
-  const std::size_t length_width = entry_width(record[20]);
-  const std::size_t position_width = entry_width(record[21]);
-  const std::size_t tag_width = entry_width(record[23]);
-  if (length < 0 || base <= static_cast<long>(kLeaderBytes) || base > length ||
-      static_cast<std::size_t>(length) > record.size() || !length_width || !position_width ||
-      !tag_width)
-    return false;
-  layout.length = static_cast<std::size_t>(length);
-  layout.base = static_cast<std::size_t>(base);
-  const std::size_t entry = tag_width + length_width + position_width;
-  if (record[layout.base - 1] != kFieldTerminator || (layout.base - 1 - kLeaderBytes) % entry != 0)
-    return false;
-  layout.entries.clear();
-  for (std::size_t at = kLeaderBytes; at < layout.base - 1; at += entry) {
-    const long field_length = whole_number(record.substr(at + tag_width, length_width));
-    const long position =
-        whole_number(record.substr(at + tag_width + length_width, position_width));
-    if (field_length < 0 || position < 0 ||
-        layout.base + static_cast<std::size_t>(position) + static_cast<std::size_t>(field_length) >
-            layout.length)
-      return false;
-    layout.entries.push_back({std::string(record.substr(at, tag_width)),
-                              static_cast<std::size_t>(position),
-                              static_cast<std::size_t>(field_length)});
-  }
-  return true;
+// The leader and directory of a whole record, or why they cannot be read.
+bool read_layout(std::string_view record, iso8211::RecordLayout& layout) {
+  return iso8211::read_leader(record, layout) == iso8211::LayoutFault::none &&
+         layout.length <= record.size() &&
+         iso8211::read_directory(record.substr(0, layout.length), layout) ==
+             iso8211::LayoutFault::none;
 }
 
 }  // namespace
@@ -120,13 +81,64 @@ const iso8211::FieldDescription* iso8211::DescriptiveRecord::field(std::string_v
   return nullptr;
 }
 
+const iso8211::DirectoryEntry* iso8211::RecordLayout::entry(std::string_view tag) const {
+  for (const DirectoryEntry& candidate : entries)
+    if (candidate.tag == tag)
+      return &candidate;
+  return nullptr;
+}
+
+iso8211::LayoutFault iso8211::read_leader(std::string_view leader, RecordLayout& layout) {
+  if (leader.size() < kLeaderBytes)
+    return LayoutFault::wrong_length;
+  const long length = whole_number(leader.substr(0, 5));
+  const long base = whole_number(leader.substr(12, 5));
+  if (length < 0 || base < 0)
+    return LayoutFault::no_digits;
+  layout.length = static_cast<std::size_t>(length);
+  layout.base = static_cast<std::size_t>(base);
+  layout.length_width = entry_width(leader[20]);
+  layout.position_width = entry_width(leader[21]);
+  layout.tag_width = entry_width(leader[23]);
+  if (!layout.length_width || !layout.position_width || !layout.tag_width)
+    return LayoutFault::bad_entry_map;
+  if (layout.base < kLeaderBytes + 1 || layout.length < layout.base)
+    return LayoutFault::wrong_length;
+  return LayoutFault::none;
+}
+
+iso8211::LayoutFault iso8211::read_directory(std::string_view record, RecordLayout& layout) {
+  // The directory ends right before the field area, and the record with the
+  // terminator of its last field: a leader that gives another length does
+  // not describe the record.
+  const std::size_t entry = layout.tag_width + layout.length_width + layout.position_width;
+  if (record.size() != layout.length || record[layout.base - 1] != kFieldTerminator ||
+      record.back() != kFieldTerminator || (layout.base - 1 - kLeaderBytes) % entry != 0)
+    return LayoutFault::wrong_length;
+  layout.entries.clear();
+  for (std::size_t at = kLeaderBytes; at < layout.base - 1; at += entry) {
+    const long length = whole_number(record.substr(at + layout.tag_width, layout.length_width));
+    const long position = whole_number(
+        record.substr(at + layout.tag_width + layout.length_width, layout.position_width));
+    if (length < 0 || position < 0)
+      return LayoutFault::bad_directory;
+    if (layout.base + static_cast<std::size_t>(position) + static_cast<std::size_t>(length) >
+        layout.length)
+      return LayoutFault::wrong_length;
+    layout.entries.push_back({std::string(record.substr(at, layout.tag_width)),
+                              static_cast<std::size_t>(position),
+                              static_cast<std::size_t>(length)});
+  }
+  return LayoutFault::none;
+}
+
 bool iso8211::read_descriptive_record(std::string_view bytes, DescriptiveRecord& record) {
   record.fields.clear();
-  Layout layout;
+  RecordLayout layout;
   if (bytes.size() < kLeaderBytes || bytes[6] != 'L' || bytes[22] != '0' ||
       !read_layout(bytes, layout))
     return false;
-  for (const Entry& entry : layout.entries) {
+  for (const DirectoryEntry& entry : layout.entries) {
     const std::string_view content = bytes.substr(layout.base + entry.position, entry.length);
     record.fields.push_back({entry.tag, labels_of(content), formats_of(content)});
   }
@@ -145,11 +157,11 @@ bool iso8211::read_module(std::string_view bytes, Module& module) {
   if (!read_descriptive_record(bytes, module.description))
     return false;
   std::size_t at = static_cast<std::size_t>(whole_number(bytes.substr(0, 5)));
-  Layout reused;  // the layout of an 'R' leader, for the records after it
+  RecordLayout reused;  // the layout of an 'R' leader, for the records after it
   bool reusing = false;
   while (at < bytes.size()) {
     const std::string_view rest = bytes.substr(at);
-    Layout layout;
+    RecordLayout layout;
     std::size_t area;  // where this record's field area starts in `bytes`
     if (rest.size() >= kLeaderBytes && (rest[6] == 'D' || rest[6] == 'R')) {
       if (!read_layout(rest, layout))
@@ -167,7 +179,7 @@ bool iso8211::read_module(std::string_view bytes, Module& module) {
       return false;
     }
     DataRecord record;
-    for (const Entry& entry : layout.entries)
+    for (const DirectoryEntry& entry : layout.entries)
       record.fields.emplace_back(
           entry.tag, without_terminator(bytes.substr(area + entry.position, entry.length)));
     module.records.push_back(std::move(record));

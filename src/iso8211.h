@@ -6,6 +6,7 @@
 #ifndef KALVERON_ISO8211_H
 #define KALVERON_ISO8211_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,40 @@ struct DescriptiveRecord {
 // of digit widths, and a directory of whole entries ending in 0x1E whose
 // fields lie inside the record.
 bool read_descriptive_record(std::string_view bytes, DescriptiveRecord& record);
+
+// Where a record's fields lie, from its leader and directory: the record's
+// length, the base address of its field area, the widths of the entry map,
+// and each field's tag and its position and length in the field area.
+struct DirectoryEntry {
+  std::string tag;
+  std::size_t position = 0, length = 0;
+};
+
+struct RecordLayout {
+  std::size_t length = 0, base = 0;
+  std::size_t length_width = 0, position_width = 0, tag_width = 0;
+  std::vector<DirectoryEntry> entries;
+
+  // The entry of the field `tag`, or nullptr.
+  const DirectoryEntry* entry(std::string_view tag) const;
+};
+
+// What keeps a leader or a directory from being followed.
+enum class LayoutFault {
+  none,
+  no_digits,      // a record length or base address that is not digits
+  bad_entry_map,  // an entry map width that is 0 or not a digit
+  wrong_length,   // a directory or a field beyond what the leader says
+  bad_directory,  // an entry whose length or position is not digits
+};
+
+// Reads the 24-byte leader at the start of `leader`: the record length, the
+// base address and the entry map.
+LayoutFault read_leader(std::string_view leader, RecordLayout& layout);
+
+// Reads the directory of a whole record (`record` is layout.length bytes)
+// whose leader read_leader has read into `layout`.
+LayoutFault read_directory(std::string_view record, RecordLayout& layout);
 
 // A data record: its fields in order, each a tag and its bytes (the field
 // terminator left off).

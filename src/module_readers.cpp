@@ -103,6 +103,8 @@ const char* kalveron::stop_reason(RecordStop stop) {
     return "has a CVLS field whose length is not whole values and a terminator";
   case RecordStop::no_leader:
     return "has no leader, and no leader before it to reuse";
+  case RecordStop::bad_directory:
+    return "has a directory entry whose length or position is not digits";
   case RecordStop::none:
   case RecordStop::file_ended:
     break;
@@ -305,20 +307,26 @@ namespace {
 
 constexpr std::size_t kLeaderBytes = 24;
 
-// A width of a leader's entry map: one digit from 1 to 9, or 0.
-std::size_t entry_width(char c) {
-  return c >= '1' && c <= '9' ? static_cast<std::size_t>(c - '0') : 0;
+// A width of a leader's entry map: one digit from 1 to 9.
+bool is_width(char c) {
+  return c >= '1' && c <= '9';
 }
 
-// A number written in `width` digits at `at`, or -1 unless all are digits.
-long digits_at(const std::vector<kalveron::BYTE>& bytes, std::size_t at, std::size_t width) {
-  long value = width ? 0 : -1;
-  for (std::size_t k = at; k < at + width; ++k) {
-    if (bytes[k] < '0' || bytes[k] > '9')
-      return -1;
-    value = value * 10 + (bytes[k] - '0');
+// Why a record whose leader or directory cannot be followed ends the reading.
+kalveron::RecordStop stop_for(iso8211::LayoutFault fault) {
+  switch (fault) {
+  case iso8211::LayoutFault::none:
+    break;
+  case iso8211::LayoutFault::no_digits:
+    return kalveron::RecordStop::no_digits;
+  case iso8211::LayoutFault::bad_entry_map:
+    return kalveron::RecordStop::bad_entry_map;
+  case iso8211::LayoutFault::wrong_length:
+    return kalveron::RecordStop::wrong_length;
+  case iso8211::LayoutFault::bad_directory:
+    return kalveron::RecordStop::bad_directory;
   }
-  return value;
+  return kalveron::RecordStop::none;
 }
 
 }  // namespace
@@ -339,15 +347,15 @@ bool kalveron::record_follows_directory() {
   if (start[6] != 'D' && start[6] != 'R')
     return cel0_layout.by_directory;
   const char classic_position = start[6] == 'D' ? '3' : '2';
-  cel0_layout.by_directory = start.size() >= kLeaderBytes && entry_width(start[20]) &&
-                             entry_width(start[21]) &&
+  cel0_layout.by_directory = start.size() >= kLeaderBytes && is_width(start[20]) &&
+                             is_width(start[21]) &&
                              !(start[20] == '3' && start[21] == classic_position);
   return cel0_layout.by_directory;
 }
 
-// A record read whole, as its leader says: the record length and base
-// address, the entry map's widths, the directory entry of the CVLS field
-// (its length and position). A 'R' leader's layout serves the records that
+// A record read whole, as its leader says (the record length, the base
+// address and the entry map's widths) and its directory (the CVLS field's
+// length and position). A 'R' leader's layout serves the records that
 // follow it, which are field areas alone. The next record starts where the
 // leader's length ends this one.
 kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) {
@@ -362,52 +370,34 @@ kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) 
     if (infile1.read(record_buffer.data(), kLeaderBytes) < kLeaderBytes)
       return RecordStop::file_ended;
     leader_id = record_buffer[6];
-    const long length = digits_at(record_buffer, 0, 5);
-    const long base = digits_at(record_buffer, 12, 5);
-    if (length < 0 || base < 0)
-      return RecordStop::no_digits;
-    record_bytes = low16(length);
-    data_pointer = low16(base);
-    const std::size_t length_width = entry_width(static_cast<char>(record_buffer[20]));
-    const std::size_t position_width = entry_width(static_cast<char>(record_buffer[21]));
-    const std::size_t tag_width = entry_width(static_cast<char>(record_buffer[23]));
-    if (!length_width || !position_width || !tag_width)
-      return RecordStop::bad_entry_map;
-    const std::size_t entry = tag_width + length_width + position_width;
-    const std::size_t area = static_cast<std::size_t>(base);
-    if (area < kLeaderBytes + 1 || static_cast<std::size_t>(length) < area)
-      return RecordStop::wrong_length;
+    iso8211::RecordLayout layout;
+    const auto as_text = [this] {
+      return std::string_view(reinterpret_cast<const char*>(record_buffer.data()),
+                              record_buffer.size());
+    };
+    iso8211::LayoutFault fault = iso8211::read_leader(as_text(), layout);
+    if (fault != iso8211::LayoutFault::none)
+      return stop_for(fault);
+    record_bytes = low16(static_cast<long>(layout.length));
+    data_pointer = low16(static_cast<long>(layout.base));
 
-    record_buffer.resize(static_cast<std::size_t>(length));
-    const std::size_t rest = record_buffer.size() - kLeaderBytes;
+    record_buffer.resize(layout.length);
+    const std::size_t rest = layout.length - kLeaderBytes;
     if (infile1.read(record_buffer.data() + kLeaderBytes, rest) < rest)
       return RecordStop::file_ended;
-    // The directory ends right before the field area, and the record with
-    // the terminator of its last field: a leader that gives another length
-    // does not describe this record.
-    if (record_buffer[area - 1] != kFieldTerminator || (area - 1 - kLeaderBytes) % entry != 0 ||
-        record_buffer.back() != kFieldTerminator)
-      return RecordStop::wrong_length;
-
-    long field_length = -1, position = -1;
-    for (std::size_t at = kLeaderBytes; at + entry < area; at += entry) {
-      if (tag_width == 4 && std::memcmp(record_buffer.data() + at, "CVLS", 4) == 0) {
-        field_length = digits_at(record_buffer, at + tag_width, length_width);
-        position = digits_at(record_buffer, at + tag_width + length_width, position_width);
-        break;
-      }
-    }
-    if (field_length < 0 || position < 0)
+    fault = iso8211::read_directory(as_text(), layout);
+    if (fault != iso8211::LayoutFault::none)
+      return stop_for(fault);
+    const iso8211::DirectoryEntry* values = layout.entry("CVLS");
+    if (!values)
       return RecordStop::no_values_field;
-    if (static_cast<std::size_t>(position + field_length) > record_buffer.size() - area)
-      return RecordStop::wrong_length;
-    data_offset = low16(position);
-    values_at = area + static_cast<std::size_t>(position);
-    values_length = static_cast<std::size_t>(field_length);
+    data_offset = low16(static_cast<long>(values->position));
+    values_at = layout.base + values->position;
+    values_length = values->length;
     if (leader_id == 'R') {
-      cel0_layout.reused_area = static_cast<long>(record_buffer.size() - area);
-      cel0_layout.reused_values_at = position;
-      cel0_layout.reused_values_length = field_length;
+      cel0_layout.reused_area = static_cast<long>(layout.length - layout.base);
+      cel0_layout.reused_values_at = static_cast<long>(values->position);
+      cel0_layout.reused_values_length = static_cast<long>(values->length);
     }
   } else {
     if (cel0_layout.reused_area <= 0)
