@@ -182,6 +182,7 @@ TEST_P(Refusal, RetriesAndSaysWhy) {
   const RefusalCase& c = GetParam();
   ASSERT_EQ(::mkdir(dir.file("terrains").c_str(), 0755), 0);
   ASSERT_EQ(::link(dir.file("7018cel0.ddf").c_str(), dir.file("link.ddf").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("pipe.ddf").c_str(), 0644), 0);
   const std::string cel0 = dir.read("7018cel0.ddf"), ldef = dir.read("7018ldef.ddf");
   std::string names[3] = {"7018ldef.ddf\n", "7018cel0.ddf\n", "out.tga\n"};
   names[c.question] = c.typed + "\n" + names[c.question];
@@ -212,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"missing ldef"}, 0, "none.ddf", "none.ddf: no such file"},
         RefusalCase{{"ldef a directory"}, 0, "/", "/: a directory, not a file"},
         RefusalCase{{"empty ldef name"}, 0, "", "an empty name names no file"},
+        RefusalCase{{"cel0 a pipe"}, 1, "pipe.ddf", "pipe.ddf: a pipe or a socket, not a file"},
         RefusalCase{{"cel0 name too long"},
                     1,
                     kLongInput,
