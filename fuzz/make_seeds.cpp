@@ -1,6 +1,10 @@
-// make_seeds DIR: writes the fuzzer's starting inputs, valid modules of both
-// record layouts of the 30 m and the 10 m quads in the fuzzer's input format.
+// make_seeds DIR: writes the fuzzers' starting inputs: for the module fuzzer,
+// valid modules of both record layouts of the 30 m and the 10 m quads in its
+// input format; in DIR/catalog, for the catalog fuzzer, a catalog and a
+// spatial reference module.
+#include <cerrno>
 #include <string>
+#include <sys/stat.h>
 
 #include "fuzz_input.h"
 #include "sdts_writer.h"
@@ -9,6 +13,8 @@ int main(int argc, char** argv) {
   if (argc != 2)
     return 2;
   const std::string dir = argv[1];
+  if (::mkdir((dir + "/catalog").c_str(), 0755) != 0 && errno != EEXIST)
+    return 1;
   const sdts::Grid grid = sdts::synthetic_terrain(5, 6, 2);
   bool written = sdts::write_file(dir + "/ldef", fuzz_input::ldef(sdts::ldef_module(5, 6)));
   written &=
@@ -24,5 +30,10 @@ int main(int argc, char** argv) {
   written &= sdts::write_file(
       dir + "/cel0-10m-reused-leader",
       fuzz_input::cel0(5, 6, sdts::cel0_module(ten_metre, sdts::Layout::reused_leader)));
+  // The catalog fuzzer's inputs are modules as they stand.
+  written &= sdts::write_file(dir + "/catalog/catd",
+                              sdts::catalog_module({{"LDEF", "Layer Definition", "7018LDEF.DDF"},
+                                                    {"CEL0", "Cell Values", "7018CEL0.DDF"}}));
+  written &= sdts::write_file(dir + "/catalog/iref", sdts::iref_module(30, 30));
   return written ? 0 : 1;
 }
