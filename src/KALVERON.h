@@ -100,6 +100,8 @@ public:
   RecordStop read_cell_values(std::int16_t row_index);
   RecordStop read_record_by_directory(std::int16_t row_index);
   RecordStop read_values_field(std::int16_t row_index, const BYTE* values, long count);
+  void keep_values16(const BYTE* values, int count, std::int16_t* row, std::int16_t& lowest,
+                     std::int16_t& highest);
   void end_cell_values(std::int16_t row_index, RecordStop stop);
   static const char* stop_reason(RecordStop stop);
   void report_cell_values_beyond_the_grid();

@@ -288,9 +288,10 @@ void kalveron::process_float_array() {
     std::uint16_t* to = processed_array[rows - 1 - i];
     for (int j = 0; j < cols; ++j) {
       const float v = from[j];
-      const bool valid = v > kLowestValid && v <= std::numeric_limits<float>::max();
       const double height = range > 0 ? (v - lowest) * full_scale / range : 0.0;
-      to[j] = valid ? static_cast<std::uint16_t>(std::clamp(height, 0.0, full_scale)) : kVoidHeight;
+      to[j] = is_valid_elevation(v)
+                  ? static_cast<std::uint16_t>(std::clamp(height, 0.0, full_scale))
+                  : kVoidHeight;
     }
   }
 }

@@ -22,8 +22,9 @@ constexpr char kUnitTerminator = 0x1F;
 constexpr std::size_t kLeaderBytes = 24;
 
 // The decimal number in `digits`, or -1 unless every character is a digit.
+// Nine digits at most: more than any length or width in a module needs.
 long whole_number(std::string_view digits) {
-  if (digits.empty())
+  if (digits.empty() || digits.size() > 9)
     return -1;
   long value = 0;
   for (char c : digits) {
@@ -171,7 +172,10 @@ bool iso8211::read_module(std::string_view bytes, Module& module) {
         reused = layout;
       area = at + layout.base;
       at += layout.length;
-    } else if (reusing && rest.size() >= reused.length - reused.base) {
+    } else if (reusing && reused.length > reused.base &&
+               rest.size() >= reused.length - reused.base) {
+      // A record under the reused leader is a field area as long as the
+      // leader's; one of no bytes would never end the module.
       layout = reused;
       area = at;
       at += reused.length - reused.base;
@@ -189,29 +193,37 @@ bool iso8211::read_module(std::string_view bytes, Module& module) {
 
 namespace {
 
+// Bounds on format controls, far beyond what a module's fields hold: more
+// subfields, or groups nested deeper, are not a field's description.
+constexpr std::size_t kMostSubfields = 4096;
+constexpr int kDeepestGroup = 8;
+
 // Expands format controls such as "(A(4),I(6),2A)" into one width a
 // subfield: 4, 6, 0, 0, where 0 is a subfield ended by the unit terminator
 // and B(n) is n bits wide. False when they cannot be read.
-bool expand_formats(std::string_view formats, std::vector<std::size_t>& widths) {
-  if (formats.size() < 2 || formats.front() != '(' || formats.back() != ')')
+bool expand_formats(std::string_view formats, std::vector<std::size_t>& widths, int depth = 0) {
+  if (formats.size() < 2 || formats.front() != '(' || formats.back() != ')' ||
+      depth > kDeepestGroup)
     return false;
   formats = formats.substr(1, formats.size() - 2);
   std::size_t at = 0;
   while (at < formats.size()) {
     std::size_t repeat = 0;
-    while (at < formats.size() && formats[at] >= '0' && formats[at] <= '9')
+    while (at < formats.size() && formats[at] >= '0' && formats[at] <= '9' &&
+           repeat <= kMostSubfields)
       repeat = repeat * 10 + static_cast<std::size_t>(formats[at++] - '0');
     repeat = repeat ? repeat : 1;
     std::vector<std::size_t> unit;
     if (at < formats.size() && formats[at] == '(') {
-      int depth = 0;
+      int open = 0;  // parentheses open at `end`
       std::size_t end = at;
       for (; end < formats.size(); ++end) {
-        depth += formats[end] == '(' ? 1 : formats[end] == ')' ? -1 : 0;
-        if (depth == 0)
+        open += formats[end] == '(' ? 1 : formats[end] == ')' ? -1 : 0;
+        if (open == 0)
           break;
       }
-      if (end == formats.size() || !expand_formats(formats.substr(at, end - at + 1), unit))
+      if (end == formats.size() ||
+          !expand_formats(formats.substr(at, end - at + 1), unit, depth + 1))
         return false;
       at = end + 1;
     } else {
@@ -232,6 +244,8 @@ bool expand_formats(std::string_view formats, std::vector<std::size_t>& widths) 
       }
       unit.push_back(width);
     }
+    if (repeat > kMostSubfields || repeat * unit.size() > kMostSubfields - widths.size())
+      return false;
     for (std::size_t k = 0; k < repeat; ++k)
       widths.insert(widths.end(), unit.begin(), unit.end());
     if (at < formats.size() && formats[at] == ',')

@@ -442,8 +442,7 @@ kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const B
       float value;
       std::memcpy(&value, &bits, sizeof value);
       row[k] = value;
-      // Valid: above -1000 and finite (NaN fails the first test).
-      if (value > kLowestValid && value <= std::numeric_limits<float>::max()) {
+      if (is_valid_elevation(value)) {
         lowest = std::min(lowest, value);
         highest = std::max(highest, value);
       }
@@ -454,17 +453,26 @@ kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const B
   }
 
   std::int16_t lowest = min_elevation, highest = max_elevation;
-  std::int16_t* row = in_grid && raw_array ? raw_array[row_index] : nullptr;
-  for (long k = 0; row && k < kept; ++k, values += 2) {
+  if (in_grid && raw_array)
+    keep_values16(values, static_cast<int>(kept), raw_array[row_index], lowest, highest);
+  min_elevation = lowest;
+  max_elevation = highest;
+  return RecordStop::none;
+}
+
+// Stores `count` 16-bit values, most significant byte first, into `row`, and
+// widens lowest..highest to the values above -1000 among them (a value
+// between 0 and 9000 can move both ends, since they start at 0 and 9000);
+// the others stand in as values that move neither.
+void kalveron::keep_values16(const BYTE* values, int count, std::int16_t* row, std::int16_t& lowest,
+                             std::int16_t& highest) {
+  for (int k = 0; k < count; ++k, values += 2) {
     const std::int16_t value = low16(LittleEndian(values[0], values[1]));
     row[k] = value;
     const bool counted = value > kLowestValid;
     lowest = std::min<std::int16_t>(lowest, counted ? value : INT16_MAX);
     highest = std::max<std::int16_t>(highest, counted ? value : INT16_MIN);
   }
-  min_elevation = lowest;
-  max_elevation = highest;
-  return RecordStop::none;
 }
 
 // Reads the record up to its first value: the leader and the directory's
@@ -532,16 +540,8 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
     std::fill(block + got, block + wanted, BYTE{0});
 
     const int stored = std::clamp(kept - first, 0, count);
-    for (int k = 0; k < stored; ++k) {
-      const std::int16_t value = low16(LittleEndian(block[2 * k], block[2 * k + 1]));
-      row[first + k] = value;
-      // Only values above -1000 take part in the range (a value between 0
-      // and 9000 can move both ends, since they start at 0 and 9000); the
-      // others stand in as values that move neither.
-      const bool counted = value > kLowestValid;
-      lowest = std::min<std::int16_t>(lowest, counted ? value : INT16_MAX);
-      highest = std::max<std::int16_t>(highest, counted ? value : INT16_MIN);
-    }
+    if (stored > 0)
+      keep_values16(block, stored, row + first, lowest, highest);
     highByte = block[wanted - 2];
     lowByte = block[wanted - 1];
     elevation_value = low16(LittleEndian(highByte, lowByte));

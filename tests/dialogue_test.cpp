@@ -264,14 +264,7 @@ struct KeyCase : NamedCase {
   std::string bytes;  // what the terminal sends for the key
 };
 
-class WholeKey : public ::testing::TestWithParam<KeyCase> {
-protected:
-  void SetUp() override {
-    dir.write("7018ldef.ddf", sdts::ldef_module(3, 4));
-    dir.write("7018cel0.ddf", sdts::cel0_module(small_quad(), sdts::Layout::reused_leader));
-  }
-  TempDir dir;
-};
+class WholeKey : public Dialogue, public ::testing::WithParamInterface<KeyCase> {};
 
 // The key pressed at each wait is consumed whole, whatever the terminal
 // sends for it: none of its bytes reaches the name read after the first wait

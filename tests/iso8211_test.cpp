@@ -1,0 +1,74 @@
+// The general ISO 8211 reader that reads a transfer's catalog and spatial
+// reference modules: whole modules from the module writer, subfields by
+// their format controls, and inputs that must end in a refusal, not a
+// hang or a crash.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "iso8211.h"
+#include "sdts_writer.h"
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+// The subfield `label` of field `tag` in record `k`.
+std::string subfield(const iso8211::Module& module, std::size_t k, const std::string& tag,
+                     const std::string& label) {
+  for (const auto& [name, value] :
+       iso8211::subfields(*module.description.field(tag), *module.records.at(k).field(tag)))
+    if (name == label)
+      return value;
+  return "<none>";
+}
+
+TEST(Iso8211, ReadsTheCatalogAndTheSpatialReference) {
+  iso8211::Module catalog;
+  ASSERT_TRUE(
+      iso8211::read_module(sdts::catalog_module({{"LDEF", "Layer Definition", "7018LDEF.DDF"},
+                                                 {"CEL0", "Cell Values", "7018CEL0.DDF"}}),
+                           catalog));
+  ASSERT_EQ(catalog.records.size(), 2u);
+  EXPECT_EQ(subfield(catalog, 0, "CATD", "NAME"), "LDEF");
+  EXPECT_EQ(subfield(catalog, 1, "CATD", "FILE"), "7018CEL0.DDF");
+
+  iso8211::Module iref;
+  ASSERT_TRUE(iso8211::read_module(sdts::iref_module(10, 12.5), iref));
+  EXPECT_EQ(subfield(iref, 0, "IREF", "XHRS"), "10.0");
+  EXPECT_EQ(subfield(iref, 0, "IREF", "YHRS"), "12.5");
+}
+
+TEST(Iso8211, SubfieldsOfFixedWidthAndDelimited) {
+  const iso8211::FieldDescription description{"CATD", "MODN!RCID!NAME!FILE", "(A(4),I(6),2A)"};
+  const auto values = iso8211::subfields(
+      description, Bytes().text("CATD     1LDEF").byte(UT).text("7018LDEF.DDF").str());
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[1], (std::pair<std::string, std::string>{"RCID", "     1"}));
+  EXPECT_EQ(values[2].second, "LDEF");
+  EXPECT_EQ(values[3].second, "7018LDEF.DDF");
+}
+
+// Format controls no field has: too many subfields, groups nested too deep,
+// a width of more digits than a number holds. None is read.
+TEST(Iso8211, FormatsBeyondAnyFieldAreNotRead) {
+  for (const char* formats :
+       {"(99999A)", "(9999(9999A))", "((((((((((A))))))))))", "(A(99999999999999999999))"}) {
+    SCOPED_TRACE(formats);
+    EXPECT_TRUE(iso8211::subfields({"CATD", "NAME", formats}, "LDEF").empty());
+  }
+}
+
+// A reused leader ('R') whose records have no field area: the records
+// after it could never end the module, so it is not read.
+TEST(Iso8211, AReusedLeaderWithoutFieldAreaEndsTheReading) {
+  const std::string catalog = sdts::catalog_module({});
+  const std::string empty_area =
+      Bytes().text("00035 R     00035   3304").text("CATD000000").byte(FT).str();
+  ASSERT_EQ(empty_area.size(), 35u);
+  iso8211::Module module;
+  EXPECT_FALSE(iso8211::read_module(catalog + empty_area + "more", module));
+}
+
+}  // namespace
