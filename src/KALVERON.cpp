@@ -167,6 +167,4 @@ void kalveron::ConvertNamedFiles(const named_files& files) {
   WriteHeaderData(outfile1, nrows, ncols);
   Write_to_File(outfile1, nrows, ncols, processed_array);
   close_output();
-  if (!files.scene.empty() && !diagnostics::run_stopped())
-    write_scene(files.scene, files.cell_x, files.cell_y);
 }

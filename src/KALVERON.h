@@ -7,7 +7,8 @@
 // console until a key is pressed. The stages talk only through the members.
 // A second constructor runs the same stages on files named beforehand, for
 // the command line (main.cpp, command_line.h), with the transfer's modules
-// found by transfer.h.
+// found by transfer.h; a POV-Ray scene of the converted quad is written
+// after the run, from its members (scene.h, surface.h).
 //
 // The members below are grouped by the file that holds them. Beside the
 // class: the console (console.h) and its key wait (terminal.h), the problem
@@ -49,18 +50,12 @@ public:
   void close_output();
 
   // The run for scripts (KALVERON.cpp): the files named beforehand, no
-  // welcome box, no questions, no key waits. An empty scene: none written.
+  // welcome box, no questions, no key waits.
   struct named_files {
-    std::string ldef, cel0, output, scene;
-    // Metres from one column, and one row, to the next; 0: 30 for a quad of
-    // 16-bit values, 10 for one of single-precision values.
-    double cell_x = 0, cell_y = 0;
+    std::string ldef, cel0, output;
   };
   explicit kalveron(const named_files& files);
   void ConvertNamedFiles(const named_files& files);
-
-  // A POV-Ray scene of the converted quad (scene_writer.cpp)
-  void write_scene(const std::string& scene, double cell_x, double cell_y);
 
   // Console dialogue (dialogue.cpp)
   void Write_Banner();

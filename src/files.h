@@ -106,6 +106,10 @@ private:
 // link): the same device and inode.
 bool same_file(const char* a, const char* b);
 
+// The full path of the folder that holds `path` (which need not exist yet),
+// without a separator at its end; "" when it cannot be found.
+std::string absolute_folder(const std::string& path);
+
 // Why an open failed, from the errno the file keeps: "no such file", "a
 // directory, not a file", "permission denied", ...
 std::string open_failure(int error);

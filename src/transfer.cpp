@@ -2,7 +2,10 @@
 // record a module: the CATD field's subfields NAME ("LDEF", "CEL0", "IREF",
 // ...) and FILE (the file that holds it). Its internal spatial reference
 // module (IREF) gives in the IREF field's subfields XHRS and YHRS the
-// distance from one cell to the next, in metres for a DEM.
+// distance from one cell to the next, in metres for a DEM. Its data
+// dictionary/schema module (DDSH) describes each attribute: the record of
+// the cell values' ELEVATION gives their unit in the subfield UNIT
+// ("METERS" or "FEET").
 #include "transfer.h"
 
 #include <algorithm>
@@ -131,22 +134,24 @@ bool from_catalog(const std::string& catalog, transfer::Modules& found, std::str
     return false;
   }
   const std::string folder = folder_of(catalog);
-  std::string* wanted[] = {&found.ldef, &found.cel0, &found.iref};
-  const char* kinds[] = {"LDEF", "CEL0", "IREF"};
-  for (int k = 0; k < 3; ++k) {
+  // The first two are needed; without the others the cell size and the
+  // unit are the usual ones.
+  std::string* wanted[] = {&found.ldef, &found.cel0, &found.iref, &found.ddsh};
+  const char* kinds[] = {"LDEF", "CEL0", "IREF", "DDSH"};
+  for (int k = 0; k < 4; ++k) {
     std::string file;
     for (const iso8211::DataRecord& record : module.records)
       if (upper(trimmed(subfield(module, record, "CATD", "NAME"))) == kinds[k])
         file = trimmed(subfield(module, record, "CATD", "FILE"));
     if (file.empty()) {
-      if (k == 2)
-        continue;  // a transfer without a spatial reference: the cell size is the usual one
+      if (k >= 2)
+        continue;
       why = catalog + ": names no " + kinds[k] + " module";
       return false;
     }
     *wanted[k] = file_in(folder, file);
     if (wanted[k]->empty()) {
-      if (k == 2)
+      if (k >= 2)
         continue;
       why = catalog + ": names " + file + " for the " + kinds[k] + " module, which is not in " +
             folder;
@@ -178,6 +183,7 @@ bool from_names(const std::string& folder, transfer::Modules& found, std::string
   found.ldef = in_folder(folder, ldefs[0]);
   found.cel0 = in_folder(folder, cel0s[0]);
   found.iref = transfer::iref_beside(found.ldef);
+  found.ddsh = transfer::module_beside(found.ldef, "DDSH");
   found.prefix = ldefs[0].substr(0, 4);
   return true;
 }
@@ -203,15 +209,32 @@ bool transfer::find_modules(const std::string& where, Modules& found, std::strin
   return from_names(where, found, why);
 }
 
-std::string transfer::iref_beside(const std::string& ldef) {
+std::string transfer::module_beside(const std::string& ldef, const std::string& kind) {
   const std::string name = name_of(ldef);
   if (name.size() < 4)
     return "";
   const std::string prefix = upper(name.substr(0, 4));
   const std::string folder = folder_of(ldef);
-  for (const std::string& iref : modules_named(names_in(folder), "IREF"))
-    if (upper(iref.substr(0, 4)) == prefix)
-      return in_folder(folder, iref);
+  for (const std::string& module : modules_named(names_in(folder), kind))
+    if (upper(module.substr(0, 4)) == prefix)
+      return in_folder(folder, module);
+  return "";
+}
+
+std::string transfer::iref_beside(const std::string& ldef) {
+  return module_beside(ldef, "IREF");
+}
+
+std::string transfer::elevation_unit(const std::string& ddsh) {
+  iso8211::Module module;
+  if (ddsh.empty() || !read_small_module(ddsh, module))
+    return "";
+  for (const iso8211::DataRecord& record : module.records) {
+    const std::string attribute = upper(trimmed(subfield(module, record, "DDSH", "ATLB")));
+    const std::string unit = upper(trimmed(subfield(module, record, "DDSH", "UNIT")));
+    if (attribute == "ELEVATION" && !unit.empty())
+      return unit;
+  }
   return "";
 }
 

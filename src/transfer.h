@@ -1,6 +1,7 @@
 // An unpacked SDTS transfer: the folder that holds its modules, found
-// through its catalog module (xxxxCATD.DDF) or by their names, and the cell
-// size its internal spatial reference module (xxxxIREF.DDF) gives.
+// through its catalog module (xxxxCATD.DDF) or by their names, the cell
+// size its internal spatial reference module (xxxxIREF.DDF) gives and the
+// unit of the elevations its data dictionary (xxxxDDSH.DDF) gives.
 #ifndef KALVERON_TRANSFER_H
 #define KALVERON_TRANSFER_H
 
@@ -9,9 +10,10 @@
 namespace transfer {
 
 // The modules of one transfer, as paths, and the transfer's four-character
-// prefix ("7018" of 7018LDEF.DDF). iref is empty when there is none.
+// prefix ("7018" of 7018LDEF.DDF). iref and ddsh are empty when there is
+// none.
 struct Modules {
-  std::string ldef, cel0, iref, prefix;
+  std::string ldef, cel0, iref, ddsh, prefix;
 };
 
 // Finds the modules of the transfer `where` names: a folder, or the catalog
@@ -21,9 +23,15 @@ struct Modules {
 // looked for.
 bool find_modules(const std::string& where, Modules& found, std::string& why);
 
-// The internal spatial reference module beside an ldef module: the one of
+// The module of `kind` ("IREF", "DDSH") beside an ldef module: the one of
 // the same prefix in the same folder, or "" when there is none.
+std::string module_beside(const std::string& ldef, const std::string& kind);
 std::string iref_beside(const std::string& ldef);
+
+// The unit of the elevations, as the DDSH module's record of the attribute
+// ELEVATION gives it in capitals ("METERS", "FEET"); "" when the module
+// cannot be read or names none.
+std::string elevation_unit(const std::string& ddsh);
 
 // The X and Y resolution (metres from one cell to the next) the IREF module
 // gives; false when it cannot be read or gives none.

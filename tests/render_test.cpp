@@ -4,55 +4,42 @@
 // must follow the elevations, and a TGA flipped, mirrored or with its height
 // bytes swapped must not, so the comparison shows orientation and byte order
 // as POV-Ray reads them.
-#include <gtest/gtest.h>
-#include <png.h>
-
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <gtest/gtest.h>
 #include <vector>
 
+#include "render_support.h"
 #include "sdts_writer.h"
-#include "test_support.h"
 
 using namespace testing_support;
 
 namespace {
 
-std::string source_file(const std::string& name) {
-  return std::string(KALVERON_SOURCE_DIR) + "/" + name;
-}
-
-std::string read_source(const std::string& name) {
-  std::ifstream file(source_file(name), std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read " << name;
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 // The samples in examples/, each a transfer in a folder of its own, and how
-// they were made.
+// they were made: quads shaped as real ones, the 30 m one with a lake.
 struct Sample {
   const char* modules;  // path of the modules without "ldef.ddf", "cel0.ddf", ...
   int rows, cols;
   unsigned seed;
   bool ten_metre;
+  bool lake;
   sdts::Layout layout;
 
   // The elevations the sample was written from, row by row; NaN for void.
   std::vector<double> elevations() const {
     std::vector<double> cells;
     if (ten_metre) {
-      for (float v : sdts::synthetic_terrain_10m(rows, cols, seed).cells)
+      for (float v : sdts::quad_terrain_10m(rows, cols, seed, lake).cells)
         cells.push_back(v > -1000 ? v : NAN);
     } else {
-      for (std::int16_t v : sdts::synthetic_terrain(rows, cols, seed).cells)
+      for (std::int16_t v : sdts::quad_terrain(rows, cols, seed, lake).cells)
         cells.push_back(v > -1000 ? v : NAN);
     }
     return cells;
   }
   std::string cel0_module() const {
-    return ten_metre ? sdts::cel0_module(sdts::synthetic_terrain_10m(rows, cols, seed), layout)
-                     : sdts::cel0_module(sdts::synthetic_terrain(rows, cols, seed), layout);
+    return ten_metre ? sdts::cel0_module(sdts::quad_terrain_10m(rows, cols, seed, lake), layout)
+                     : sdts::cel0_module(sdts::quad_terrain(rows, cols, seed, lake), layout);
   }
 };
 
@@ -60,82 +47,10 @@ void PrintTo(const Sample* sample, std::ostream* os) {
   *os << sample->modules;
 }
 
-const Sample kThirtyMetre = {"examples/7018/7018",       360, 280, 7018, false,
+const Sample kThirtyMetre = {"examples/7018/7018",       360, 280, 7018, false, true,
                              sdts::Layout::reused_leader};
-const Sample kTenMetre = {"examples/4010/4010", 300, 240, 4010, true, sdts::Layout::reused_leader};
-
-// A rendered picture as linear grey levels, 0 to 1, row 0 at the top.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<double> grey;
-  double at(int row, int col) const { return grey[static_cast<std::size_t>(row) * width + col]; }
-};
-
-// The picture's pixels as 16-bit linear values of `format`'s channels.
-std::vector<png_uint_16> read_pixels(const std::string& path, png_uint_32 format,
-                                     Picture& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<png_uint_16> pixels;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    ADD_FAILURE() << path << ": " << image.message;
-    return pixels;
-  }
-  image.format = format;
-  pixels.resize(PNG_IMAGE_SIZE(image) / sizeof(png_uint_16));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    ADD_FAILURE() << path << ": " << image.message;
-    pixels.clear();
-    return pixels;
-  }
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  return pixels;
-}
-
-Picture read_png(const std::string& path) {
-  Picture picture;
-  for (png_uint_16 p : read_pixels(path, PNG_FORMAT_LINEAR_Y, picture))
-    picture.grey.push_back(p / 65535.0);
-  return picture;
-}
-
-// Which pixels of a rendered landscape are sky: blue well above red and
-// green, as the sky's colours are and the terrain's are not. Row 0 at the
-// top.
-struct SkyMask {
-  int width = 0, height = 0;
-  std::vector<bool> sky;
-  bool at(int row, int col) const { return sky[static_cast<std::size_t>(row) * width + col]; }
-};
-
-SkyMask read_sky(const std::string& path) {
-  Picture size;
-  const std::vector<png_uint_16> rgb = read_pixels(path, PNG_FORMAT_LINEAR_RGB, size);
-  SkyMask mask;
-  mask.width = size.width;
-  mask.height = size.height;
-  for (std::size_t k = 0; k + 2 < rgb.size(); k += 3)
-    mask.sky.push_back(rgb[k + 2] > 1.2 * rgb[k] && rgb[k + 2] > rgb[k + 1]);
-  return mask;
-}
-
-// Renders `scene` in `dir` into `png`; gives POV-Ray's exit status.
-RunResult render(const TempDir& dir, const std::string& scene, const std::string& png, int width,
-                 int height, bool antialias, const std::vector<std::string>& more = {}) {
-  std::vector<std::string> command = {POVRAY_EXE,
-                                      "+I" + scene,
-                                      "+O" + png,
-                                      "+W" + std::to_string(width),
-                                      "+H" + std::to_string(height),
-                                      antialias ? "+A" : "-A",
-                                      "-D",
-                                      "-V",
-                                      "+FN8"};
-  command.insert(command.end(), more.begin(), more.end());
-  return run_process(dir.path(), command, "", 120000);
-}
+const Sample kTenMetre = {"examples/4010/4010",       300, 240, 4010, true, false,
+                          sdts::Layout::reused_leader};
 
 // A sample converted in a folder of its own, the TGA named `tga`.
 std::string convert_sample(const Sample& sample, const TempDir& dir, const std::string& tga) {
@@ -146,20 +61,17 @@ std::string convert_sample(const Sample& sample, const TempDir& dir, const std::
   return dir.read(tga);
 }
 
-TEST(Samples, AreTheModuleWritersQuads) {
+TEST(Samples, AreTheModuleWritersTransfers) {
   for (const Sample& sample : {kThirtyMetre, kTenMetre}) {
     SCOPED_TRACE(sample.modules);
     const std::string modules = sample.modules;
-    const std::string name = modules.substr(modules.rfind('/') + 1);
-    const double cell = sample.ten_metre ? 10 : 30;
-    EXPECT_EQ(read_source(modules + "ldef.ddf"), sdts::ldef_module(sample.rows, sample.cols));
-    EXPECT_EQ(read_source(modules + "cel0.ddf"), sample.cel0_module());
-    EXPECT_EQ(read_source(modules + "iref.ddf"), sdts::iref_module(cell, cell));
-    EXPECT_EQ(read_source(modules + "catd.ddf"),
-              sdts::catalog_module({{"CATD", "Catalog/Directory", name + "catd.ddf"},
-                                    {"IREF", "Internal Spatial Reference", name + "iref.ddf"},
-                                    {"LDEF", "Layer Definition", name + "ldef.ddf"},
-                                    {"CEL0", "Cell Values", name + "cel0.ddf"}}));
+    const std::string prefix = modules.substr(modules.rfind('/') + 1);
+    TempDir dir;
+    ASSERT_TRUE(sdts::write_transfer(dir.file(prefix), sample.rows, sample.cols,
+                                     sample.cel0_module(), sample.ten_metre ? 10 : 30, "METERS"));
+    for (const char* module : {"ldef", "cel0", "iref", "ddsh", "catd"})
+      EXPECT_EQ(read_source(modules + module + ".ddf"), dir.read(prefix + module + ".ddf"))
+          << module;
   }
 }
 
@@ -299,22 +211,36 @@ protected:
   TempDir dir;
 };
 
-// Rendered as it is written, the scene shows the whole quad from the south:
-// sky all along the picture's left, right and top edges, terrain in its
-// middle.
-TEST_P(GeneratedScene, FramesTheWholeQuad) {
-  const RunResult run = render(dir, "quad.pov", "landscape.png", 320, 180, false);
+// Rendered as it is written, the scene shows the whole quad from the south,
+// standing on a ground under the sky: the terrain (painted pure red for the
+// test) inside the picture and in its middle, sky all along the top edge,
+// ground all along the bottom.
+TEST_P(GeneratedScene, FramesTheWholeQuadOnTheGroundUnderTheSky) {
+  dir.write("red.pov", "#declare TerrainTexture = texture { pigment { color rgb <1, 0, 0> } "
+                       "finish { ambient 0 emission 1 diffuse 0 } };\n#include \"quad.pov\"\n");
+  const RunResult run = render(dir, "red.pov", "landscape.png", 320, 180, false);
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  const SkyMask mask = read_sky(dir.file("landscape.png"));
-  ASSERT_EQ(mask.width, 320);
-  ASSERT_EQ(mask.height, 180);
-  int cut = 0;
-  for (int row = 0; row < mask.height; ++row)
-    cut += !mask.at(row, 0) + !mask.at(row, mask.width - 1);
-  for (int col = 0; col < mask.width; ++col)
-    cut += !mask.at(0, col);
+  const Picture picture = read_png(dir.file("landscape.png"));
+  ASSERT_EQ(picture.width, 320);
+  ASSERT_EQ(picture.height, 180);
+  auto terrain = [&](int row, int col) {
+    return picture.red(row, col) > 0.9 && picture.green(row, col) < 0.1;
+  };
+  auto sky = [&](int row, int col) {
+    return picture.blue(row, col) > 1.05 * picture.red(row, col) && !terrain(row, col);
+  };
+  int cut = 0, sky_on_top = 0, ground_below = 0;
+  for (int row = 0; row < picture.height; ++row)
+    cut += terrain(row, 0) + terrain(row, picture.width - 1);
+  for (int col = 0; col < picture.width; ++col) {
+    cut += terrain(0, col) + terrain(picture.height - 1, col);
+    sky_on_top += sky(0, col);
+    ground_below += !sky(picture.height - 1, col) && !terrain(picture.height - 1, col);
+  }
   EXPECT_EQ(cut, 0) << "terrain pixels on the picture's edges";
-  EXPECT_FALSE(mask.at(mask.height / 2, mask.width / 2)) << "no terrain in the middle";
+  EXPECT_TRUE(terrain(picture.height / 2, picture.width / 2)) << "no terrain in the middle";
+  EXPECT_EQ(sky_on_top, picture.width);
+  EXPECT_EQ(ground_below, picture.width);
 }
 
 // Seen from above (Declare=TopDown=1), one pixel a cell, the scene's height

@@ -165,18 +165,18 @@ TEST(TransferScene, CellSizeFromTheSpatialReference) {
   write_transfer(dir, "dem", "7018", true, true, true, 12.5);
   RunResult run = run_in(dir, "dem", {".", "--scene", "s.pov"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_NE(dir.read("dem/s.pov").find("#declare CellX = 12.5; "), std::string::npos);
-  EXPECT_NE(dir.read("dem/s.pov").find("#declare CellY = 12.5; "), std::string::npos);
+  EXPECT_NE(dir.read("dem/s.pov").find("#declare TerrainCellX = 12.5; "), std::string::npos);
+  EXPECT_NE(dir.read("dem/s.pov").find("#declare TerrainCellY = 12.5; "), std::string::npos);
 
   ::remove(dir.file("dem/7018IREF.DDF").c_str());
   ::remove(dir.file("dem/7018CATD.DDF").c_str());
   run = run_in(dir, "dem", {"7018LDEF.DDF", "7018CEL0.DDF", "q.tga", "--scene", "t.pov"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   const std::string scene = dir.read("dem/t.pov");
-  EXPECT_NE(scene.find("#declare CellX = 30; "), std::string::npos) << scene;
-  EXPECT_NE(scene.find("#declare Rows = 6; "), std::string::npos);
-  EXPECT_NE(scene.find("#declare Cols = 7; "), std::string::npos);
-  EXPECT_NE(scene.find("/q.tga\";"), std::string::npos);
+  EXPECT_NE(scene.find("#declare TerrainCellX = 30; "), std::string::npos) << scene;
+  EXPECT_NE(scene.find("#declare TerrainRows = 6; "), std::string::npos);
+  EXPECT_NE(scene.find("#declare TerrainCols = 7; "), std::string::npos);
+  EXPECT_NE(scene.find("// The quad of q.tga "), std::string::npos);
 }
 
 }  // namespace

@@ -1,33 +1,41 @@
-// make_dem [--10m] [--transfer] ROWS COLS LAYOUT PREFIX [SEED]
+// make_dem [--10m] [--transfer] [--quad] [--lake] ROWS COLS LAYOUT PREFIX [SEED]
 //
 // Writes PREFIXldef.ddf and PREFIXcel0.ddf, an SDTS DEM module pair of
 // synthetic terrain. LAYOUT is D (every record with its own leader) or R
 // (one reused leader). The pair is a 30 m quad of 16-bit values, or with
 // --10m a 10 m quad of single-precision values in metres and centimetres.
 // A record holds at most 99999 bytes, which bounds the columns. With
-// --transfer the pair is a transfer of its own: PREFIXiref.ddf gives the
-// cell size and the catalog PREFIXcatd.ddf names the four modules.
+// --quad the valid cells are shaped as a real quad's, a turned
+// quadrilateral with void on all four sides, and with --lake a lake lies
+// at its lowest elevation. With --transfer the pair is a transfer of its
+// own: PREFIXiref.ddf gives the cell size, PREFIXddsh.ddf the unit of the
+// elevations (metres) and the catalog PREFIXcatd.ddf names the five
+// modules.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "sdts_writer.h"
 
 int main(int argc, char** argv) {
-  bool ten_metre = false, transfer = false;
+  bool ten_metre = false, transfer = false, quad = false, lake = false;
   for (; argc > 1 && argv[1][0] == '-' && argv[1][1] == '-'; --argc, ++argv) {
     if (std::strcmp(argv[1], "--10m") == 0)
       ten_metre = true;
     else if (std::strcmp(argv[1], "--transfer") == 0)
       transfer = true;
+    else if (std::strcmp(argv[1], "--quad") == 0)
+      quad = true;
+    else if (std::strcmp(argv[1], "--lake") == 0)
+      quad = lake = true;
     else
       argc = 0;  // an unknown option
   }
   if (argc < 5 || argc > 6) {
-    std::fprintf(stderr, "usage: make_dem [--10m] [--transfer] ROWS COLS D|R PREFIX [SEED]\n");
+    std::fprintf(stderr, "usage: make_dem [--10m] [--transfer] [--quad] [--lake] ROWS COLS D|R "
+                         "PREFIX [SEED]\n");
     return 2;
   }
   const int rows = std::atoi(argv[1]);
@@ -43,25 +51,22 @@ int main(int argc, char** argv) {
   const auto kind = layout == "D" ? sdts::Layout::own_leaders : sdts::Layout::reused_leader;
   std::string cel0;
   try {
-    cel0 = ten_metre ? sdts::cel0_module(sdts::synthetic_terrain_10m(rows, cols, seed), kind)
-                     : sdts::cel0_module(sdts::synthetic_terrain(rows, cols, seed), kind);
+    if (ten_metre)
+      cel0 = sdts::cel0_module(quad ? sdts::quad_terrain_10m(rows, cols, seed, lake)
+                                    : sdts::synthetic_terrain_10m(rows, cols, seed),
+                               kind);
+    else
+      cel0 = sdts::cel0_module(quad ? sdts::quad_terrain(rows, cols, seed, lake)
+                                    : sdts::synthetic_terrain(rows, cols, seed),
+                               kind);
   } catch (const std::length_error& too_long) {
     std::fprintf(stderr, "make_dem: %d columns do not fit a record: %s\n", cols, too_long.what());
     return 2;
   }
-  bool written = sdts::write_file(prefix + "ldef.ddf", sdts::ldef_module(rows, cols)) &&
-                 sdts::write_file(prefix + "cel0.ddf", cel0);
-  if (transfer) {
-    const double cell = ten_metre ? 10 : 30;
-    const std::string name = prefix.substr(prefix.find_last_of('/') + 1);
-    std::vector<sdts::CatalogEntry> catalog;
-    catalog.push_back({"CATD", "Catalog/Directory", name + "catd.ddf"});
-    catalog.push_back({"IREF", "Internal Spatial Reference", name + "iref.ddf"});
-    catalog.push_back({"LDEF", "Layer Definition", name + "ldef.ddf"});
-    catalog.push_back({"CEL0", "Cell Values", name + "cel0.ddf"});
-    written = written && sdts::write_file(prefix + "iref.ddf", sdts::iref_module(cell, cell)) &&
-              sdts::write_file(prefix + "catd.ddf", sdts::catalog_module(catalog));
-  }
+  const bool written =
+      transfer ? sdts::write_transfer(prefix, rows, cols, cel0, ten_metre ? 10 : 30, "METERS")
+               : sdts::write_file(prefix + "ldef.ddf", sdts::ldef_module(rows, cols)) &&
+                     sdts::write_file(prefix + "cel0.ddf", cel0);
   if (!written) {
     std::fprintf(stderr, "make_dem: cannot write %s*.ddf\n", prefix.c_str());
     return 1;

@@ -153,6 +153,21 @@ std::string iref_module(double x_resolution, double y_resolution) {
              3, 3);
 }
 
+std::string ddsh_module(const std::string& elevation_unit) {
+  return record('L',
+                {file_control("DATA DICTIONARY/SCHEMA"),
+                 description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
+                 description("DDSH", "1600;&", "DATA DICTIONARY/SCHEMA",
+                             "MODN!RCID!NAME!TYPE!ETLB!EUTH!ATLB!AUTH!FMT!UNIT!PREC!MXLN!KEY",
+                             "(A,I,11A)")},
+                3, 4) +
+         record('D',
+                {record_id(1),
+                 {"DDSH", subfields({"DDSH", "1", "CEL0", "CELL VALUES", "ELEVATION", "USGS",
+                                     "ELEVATION", "USGS", "BI16", elevation_unit, "1", "", ""})}},
+                3, 3);
+}
+
 namespace {
 
 int digit_count(std::size_t value) {
@@ -237,6 +252,19 @@ std::string cel0_module(const FloatGrid& grid, Layout layout) {
 
 namespace {
 
+// The smooth surface every synthetic quad is made of, at x from west (0) to
+// east (1) and y from south (0) to north (1): a rise to the north-east,
+// ridges, a valley and a peak.
+double smooth_metres(double x, double y, double phase1, double phase2) {
+  const double rise = 600.0 * (0.6 * x + 0.4 * y);
+  const double ridges =
+      260.0 * std::sin(7.0 * x + 3.0 * y + phase1) * std::cos(5.0 * y - 2.0 * x + phase2);
+  const double valley = -320.0 * std::exp(-std::pow((x - 0.35 - 0.2 * y) / 0.08, 2));
+  const double peak =
+      520.0 * std::exp(-(std::pow((x - 0.78) / 0.12, 2) + std::pow((y - 0.72) / 0.15, 2)));
+  return 700.0 + rise + ridges + valley + peak;
+}
+
 // The terrain both kinds of quad are made of, cell by cell: `cell(row, col,
 // metres)` for a cell inside the quad, `outside(row, col)` for one beyond
 // its ragged west and east edges. `metres` is a smooth surface plus a
@@ -267,14 +295,8 @@ void shape_terrain(int rows, int cols, unsigned seed, Cell cell, Outside outside
       }
       const double x = cols > 1 ? static_cast<double>(col) / (cols - 1) : 0.0;
       const double y = 1.0 - t;  // 0 in the south, 1 in the north
-      const double rise = 600.0 * (0.6 * x + 0.4 * y);
-      const double ridges =
-          260.0 * std::sin(7.0 * x + 3.0 * y + phase1) * std::cos(5.0 * y - 2.0 * x + phase2);
-      const double valley = -320.0 * std::exp(-std::pow((x - 0.35 - 0.2 * y) / 0.08, 2));
-      const double peak =
-          520.0 * std::exp(-(std::pow((x - 0.78) / 0.12, 2) + std::pow((y - 0.72) / 0.15, 2)));
       const double noise = static_cast<double>(next() % 7) - 3.0;
-      cell(row, col, 700.0 + rise + ridges + valley + peak + noise);
+      cell(row, col, smooth_metres(x, y, phase1, phase2) + noise);
     }
   }
 }
@@ -292,18 +314,139 @@ Grid synthetic_terrain(int rows, int cols, unsigned seed) {
   return grid;
 }
 
+namespace {
+
+// A 10 m quad's elevation from the 30 m terrain's metres: a quarter of the
+// relief, some 2100 m up, with centimetres that vary from cell to cell.
+float ten_metre_elevation(int row, int col, double metres) {
+  const double fine = 2100.0 + 0.25 * (metres - 300.0) + 0.013 * ((row * 7 + col * 3) % 11);
+  return static_cast<float>(std::round(fine * 100.0) / 100.0);
+}
+
+}  // namespace
+
 FloatGrid synthetic_terrain_10m(int rows, int cols, unsigned seed) {
   FloatGrid grid(rows, cols);
   shape_terrain(
       rows, cols, seed,
       [&grid](int row, int col, double metres) {
-        // A quarter of the relief, some 2100 m up, with centimetres that
-        // vary from cell to cell.
-        const double fine = 2100.0 + 0.25 * (metres - 300.0) + 0.013 * ((row * 7 + col * 3) % 11);
-        grid.at(row, col) = static_cast<float>(std::round(fine * 100.0) / 100.0);
+        grid.at(row, col) = ten_metre_elevation(row, col, metres);
       },
       [&grid](int row, int col) { grid.at(row, col) = kFloatVoid; });
   return grid;
+}
+
+namespace {
+
+// A point inside a convex polygon whose corners go round clockwise on the
+// screen (rows grow southward): on the inner side of every edge.
+struct Corner {
+  double col, row;
+};
+
+bool inside(const Corner (&corners)[4], double col, double row) {
+  for (int k = 0; k < 4; ++k) {
+    const Corner& a = corners[k];
+    const Corner& b = corners[(k + 1) % 4];
+    if ((b.col - a.col) * (row - a.row) - (b.row - a.row) * (col - a.col) < 0)
+      return false;
+  }
+  return true;
+}
+
+// The quad's cells as a real quad's: `cell(row, col, metres, in_lake)` for
+// a valid cell, `outside(row, col)` for a void one. The quadrilateral is a
+// little narrower in the north, as a quad is in UTM, and turned by 1.4
+// degrees; its edges keep 3 to 6 per cent of the grid void on every side.
+// A lake fills a basin in the valley up to one level, the lowest elevation
+// of all.
+template <class Cell, class Outside>
+void shape_quad(int rows, int cols, unsigned seed, bool lake, Cell cell, Outside outside) {
+  std::uint32_t state = seed * 2654435761u + 12345u;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  const double phase1 = (next() % 1000) / 159.0;
+  const double phase2 = (next() % 1000) / 159.0;
+
+  const double mid_col = (cols - 1) / 2.0, mid_row = (rows - 1) / 2.0;
+  const double south = 0.45 * cols, north = 0.43 * cols, half_height = 0.45 * rows;
+  const double turn = 0.025, c = std::cos(turn), s = std::sin(turn);
+  auto turned = [&](double dx, double dy) {
+    return Corner{mid_col + c * dx - s * dy, mid_row + s * dx + c * dy};
+  };
+  const Corner corners[4] = {turned(-north, -half_height), turned(north, -half_height),
+                             turned(south, half_height), turned(-south, half_height)};
+
+  // The basin and the lake's level: 45 m above its deepest point.
+  const double lake_x = 0.42, lake_y = 0.38, lake_radius = 0.09;
+  auto basin = [&](double x, double y) {
+    const double d2 =
+        (std::pow(x - lake_x, 2) + std::pow(y - lake_y, 2)) / std::pow(lake_radius, 2);
+    return lake ? -260.0 * std::exp(-d2) : 0.0;
+  };
+  const double level = smooth_metres(lake_x, lake_y, phase1, phase2) + basin(lake_x, lake_y) + 45.0;
+
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      if (!inside(corners, col, row)) {
+        outside(row, col);
+        continue;
+      }
+      const double x = cols > 1 ? static_cast<double>(col) / (cols - 1) : 0.0;
+      const double y = rows > 1 ? 1.0 - static_cast<double>(row) / (rows - 1) : 0.0;
+      const double metres = smooth_metres(x, y, phase1, phase2) + basin(x, y);
+      const double noise = static_cast<double>(next() % 7) - 3.0;
+      if (lake && metres + noise <= level + 1)
+        cell(row, col, level, true);
+      else
+        cell(row, col, metres + noise, false);
+    }
+  }
+}
+
+}  // namespace
+
+Grid quad_terrain(int rows, int cols, unsigned seed, bool lake) {
+  Grid grid(rows, cols, kVoid);
+  shape_quad(
+      rows, cols, seed, lake,
+      [&grid](int row, int col, double metres, bool) {
+        grid.at(row, col) = static_cast<std::int16_t>(std::lround(metres));
+      },
+      [&grid](int row, int col) { grid.at(row, col) = kVoid; });
+  return grid;
+}
+
+FloatGrid quad_terrain_10m(int rows, int cols, unsigned seed, bool lake) {
+  FloatGrid grid(rows, cols, kFloatVoid);
+  float level = 0;
+  shape_quad(
+      rows, cols, seed, lake,
+      [&](int row, int col, double metres, bool in_lake) {
+        if (in_lake)  // flat: the same elevation, centimetres and all
+          level = ten_metre_elevation(0, 0, metres);
+        grid.at(row, col) = in_lake ? level : ten_metre_elevation(row, col, metres);
+      },
+      [&grid](int row, int col) { grid.at(row, col) = kFloatVoid; });
+  return grid;
+}
+
+bool write_transfer(const std::string& prefix, int rows, int cols, const std::string& cel0,
+                    double cell, const std::string& unit) {
+  const std::string name = prefix.substr(prefix.find_last_of('/') + 1);
+  const std::vector<CatalogEntry> catalog = {
+      {"CATD", "Catalog/Directory", name + "catd.ddf"},
+      {"IREF", "Internal Spatial Reference", name + "iref.ddf"},
+      {"DDSH", "Data Dictionary/Schema", name + "ddsh.ddf"},
+      {"LDEF", "Layer Definition", name + "ldef.ddf"},
+      {"CEL0", "Cell Values", name + "cel0.ddf"}};
+  return write_file(prefix + "ldef.ddf", ldef_module(rows, cols)) &&
+         write_file(prefix + "cel0.ddf", cel0) &&
+         write_file(prefix + "iref.ddf", iref_module(cell, cell)) &&
+         write_file(prefix + "ddsh.ddf", ddsh_module(unit)) &&
+         write_file(prefix + "catd.ddf", catalog_module(catalog));
 }
 
 bool write_file(const std::string& path, const std::string& bytes) {

@@ -79,6 +79,10 @@ std::string catalog_module(const std::vector<CatalogEntry>& entries);
 // metres from one cell to the next.
 std::string iref_module(double x_resolution, double y_resolution);
 
+// The data dictionary/schema module (DDSH): the record of the cell values'
+// attribute ELEVATION, its unit ("METERS", "FEET").
+std::string ddsh_module(const std::string& elevation_unit);
+
 // Plausible terrain for a quad: ridges and valleys rising to the north-east,
 // with ragged void wedges along the west and east edges as the quad's
 // boundary cuts the UTM grid. The same arguments give the same grid.
@@ -87,6 +91,21 @@ Grid synthetic_terrain(int rows, int cols, unsigned seed);
 // The same terrain as a 10 m quad would give it: gentler, high up, and in
 // centimetres (about 2100 to 2400 m).
 FloatGrid synthetic_terrain_10m(int rows, int cols, unsigned seed);
+
+// Terrain shaped as a real quad's: the same ridges and valleys, with the
+// valid cells a slightly turned quadrilateral (the quad's bounds of
+// latitude and longitude in its UTM grid) and void on all four sides. With
+// `lake`, a lake lies flat in a valley at the quad's lowest elevation.
+Grid quad_terrain(int rows, int cols, unsigned seed, bool lake);
+FloatGrid quad_terrain_10m(int rows, int cols, unsigned seed, bool lake);
+
+// A transfer in files of its own: PREFIXldef.ddf, PREFIXcel0.ddf (of `cel0`
+// bytes), PREFIXiref.ddf (cell size `cell` metres), PREFIXddsh.ddf (unit
+// `unit`) and the catalog PREFIXcatd.ddf naming them, PREFIX a path whose
+// last part the catalog names the files by. False when a file cannot be
+// written.
+bool write_transfer(const std::string& prefix, int rows, int cols, const std::string& cel0,
+                    double cell, const std::string& unit);
 
 // Writes bytes to a file; false when the file cannot be written.
 bool write_file(const std::string& path, const std::string& bytes);

@@ -1,0 +1,66 @@
+// The filled surface and its mask. The fill is one breadth-first pass from
+// every valid cell at once: a void cell takes the height of the neighbour
+// that reached it first, so each gets the height of a valid cell the fewest
+// steps away, and the pass touches each cell once.
+#include "surface.h"
+
+#include <cstddef>
+
+#include "cell_values.h"
+
+bool surface::Heights::valid(int row, int col) const {
+  return rows[row][col] != kVoidHeight;
+}
+
+std::vector<std::uint16_t> surface::filled(const Heights& heights) {
+  const int rows = heights.row_count;
+  const int cols = heights.cols;
+  const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+  std::vector<std::uint16_t> out(cells, 0);
+  std::vector<bool> reached(cells, false);
+  std::vector<std::size_t> queue;
+  queue.reserve(cells);
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) {
+      if (!heights.valid(i, j))
+        continue;
+      const std::size_t at = static_cast<std::size_t>(i) * cols + j;
+      out[at] = heights.rows[i][j];
+      reached[at] = true;
+      queue.push_back(at);
+    }
+  }
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const std::size_t at = queue[next];
+    const std::size_t row = at / cols;
+    const std::size_t col = at % cols;
+    auto spread = [&](std::size_t to) {
+      if (reached[to])
+        return;
+      reached[to] = true;
+      out[to] = out[at];
+      queue.push_back(to);
+    };
+    if (row > 0)
+      spread(at - cols);
+    if (row + 1 < static_cast<std::size_t>(rows))
+      spread(at + cols);
+    if (col > 0)
+      spread(at - 1);
+    if (col + 1 < static_cast<std::size_t>(cols))
+      spread(at + 1);
+  }
+  return out;
+}
+
+std::string surface::mask_pgm(const Heights& heights) {
+  std::string image =
+      "P5\n" + std::to_string(heights.cols) + " " + std::to_string(heights.row_count) + "\n255\n";
+  const std::size_t header = image.size();
+  image.resize(header + static_cast<std::size_t>(heights.row_count) * heights.cols);
+  std::size_t at = header;
+  for (int i = heights.row_count - 1; i >= 0; --i)
+    for (int j = 0; j < heights.cols; ++j)
+      image[at++] = heights.valid(i, j) ? static_cast<char>(255) : 0;
+  return image;
+}

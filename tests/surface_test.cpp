@@ -1,0 +1,80 @@
+// The surface a scene draws beside the TGA: void cells filled from the
+// nearest valid cell, and the mask of the valid cells as a PGM image.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cell_values.h"
+#include "surface.h"
+
+namespace {
+
+constexpr std::uint16_t V = kVoidHeight;
+
+// A grid of heights in the TGA's row order, the southern row first.
+struct Rows {
+  int cols;
+  std::vector<std::uint16_t> cells;
+  std::vector<const std::uint16_t*> pointers;
+
+  Rows(int cols_, std::vector<std::uint16_t> cells_) : cols(cols_), cells(std::move(cells_)) {
+    for (std::size_t at = 0; at < cells.size(); at += cols)
+      pointers.push_back(cells.data() + at);
+  }
+  surface::Heights heights() const {
+    return {pointers.data(), static_cast<int>(pointers.size()), cols};
+  }
+};
+
+// Every void cell gets the height of one of the valid cells the fewest
+// steps along rows and columns away from it (where two are as near, either).
+TEST(FilledSurface, EachVoidCellTakesTheHeightOfANearestValidCell) {
+  const Rows grid(6, {V, V,  V,  V, V,  V,  //
+                      V, 10, 20, V, V,  V,  //
+                      V, 30, V,  V, 40, V,  //
+                      V, V,  V,  V, V,  V,  //
+                      V, V,  V,  V, V,  50});
+  const std::vector<std::uint16_t> filled = surface::filled(grid.heights());
+  ASSERT_EQ(filled.size(), grid.cells.size());
+  auto steps = [&](std::size_t a, std::size_t b) {
+    return std::abs(static_cast<int>(a / 6) - static_cast<int>(b / 6)) +
+           std::abs(static_cast<int>(a % 6) - static_cast<int>(b % 6));
+  };
+  for (std::size_t cell = 0; cell < filled.size(); ++cell) {
+    int nearest = 1 << 20;
+    for (std::size_t other = 0; other < filled.size(); ++other)
+      if (grid.cells[other] != V)
+        nearest = std::min(nearest, steps(cell, other));
+    bool from_a_nearest = false;
+    for (std::size_t other = 0; other < filled.size(); ++other)
+      from_a_nearest = from_a_nearest || (grid.cells[other] != V && steps(cell, other) == nearest &&
+                                          grid.cells[other] == filled[cell]);
+    EXPECT_TRUE(from_a_nearest) << "cell " << cell << " filled with " << filled[cell];
+  }
+  // Where one valid cell is nearest, its height it is.
+  EXPECT_EQ(filled[0], 10);
+  EXPECT_EQ(filled[29], 50);
+  EXPECT_EQ(filled[17], 40);
+}
+
+TEST(FilledSurface, LeavesValidCellsAsTheyAreAndAGridOfVoidAtZero) {
+  const Rows valid(3, {0, 60000, 7, 1, 2, 3});
+  EXPECT_EQ(surface::filled(valid.heights()), valid.cells);
+  const Rows empty(2, {V, V, V, V});
+  EXPECT_EQ(surface::filled(empty.heights()), (std::vector<std::uint16_t>{0, 0, 0, 0}));
+  EXPECT_TRUE(surface::filled(Rows(0, {}).heights()).empty());
+}
+
+TEST(SurfaceMask, IsAPgmOfTheValidCellsNorthRowFirst) {
+  const Rows grid(3, {V, 0, 5,  // south
+                      9, V, V});
+  EXPECT_EQ(surface::mask_pgm(grid.heights()), std::string("P5\n3 2\n255\n") +
+                                                   std::string("\xFF\0\0", 3) +
+                                                   std::string("\0\xFF\xFF", 3));
+}
+
+}  // namespace
