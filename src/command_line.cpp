@@ -25,6 +25,8 @@ constexpr char kUsage[] =
     "\n"
     "Options:\n"
     "  --scene FILE.pov   also write a POV-Ray scene of the quad: povray FILE.pov\n"
+    "                     (it draws the quad from FILE-surface.tga and FILE-mask.pgm,\n"
+    "                     written beside it)\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "  --                 end of the options\n"

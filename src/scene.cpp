@@ -149,10 +149,10 @@ camera {
 #local Azimuth = radians(SunAzimuth);
 #local Elevation = radians(SunElevation);
 camera {
-  location <TerrainWidth / 2, 0.22 * Span + TerrainHeight, TerrainDepth / 2 - 1.45 * Span>
+  location <TerrainWidth / 2, 0.2 * Span + TerrainHeight, TerrainDepth / 2 - 1.3 * Span>
   look_at <TerrainWidth / 2, 0.3 * TerrainHeight, TerrainDepth / 2>
   right x * image_width / image_height
-  angle 56
+  angle 54
 }
 
 light_source {
@@ -166,7 +166,7 @@ light_source {
 // The ground the quad stands on, a little below its lowest elevation.
 plane {
   y, -0.01 * Span
-  pigment { color rgb <0.46, 0.44, 0.40> }
+  pigment { color rgb <0.34, 0.33, 0.30> }
   finish { ambient 0.15 diffuse 0.6 }
 }
 
