@@ -18,7 +18,8 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
   const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
   std::vector<std::uint16_t> out(cells, 0);
   std::vector<bool> reached(cells, false);
-  std::vector<std::size_t> queue;
+  // A grid holds at most 32767 x 32767 cells: a cell's index fits 32 bits.
+  std::vector<std::uint32_t> queue;
   queue.reserve(cells);
   for (int i = 0; i < rows; ++i) {
     for (int j = 0; j < cols; ++j) {
@@ -27,7 +28,7 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
       const std::size_t at = static_cast<std::size_t>(i) * cols + j;
       out[at] = heights.rows[i][j];
       reached[at] = true;
-      queue.push_back(at);
+      queue.push_back(static_cast<std::uint32_t>(at));
     }
   }
   for (std::size_t next = 0; next < queue.size(); ++next) {
@@ -39,7 +40,7 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
         return;
       reached[to] = true;
       out[to] = out[at];
-      queue.push_back(to);
+      queue.push_back(static_cast<std::uint32_t>(to));
     };
     if (row > 0)
       spread(at - cols);
