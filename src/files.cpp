@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -17,10 +18,11 @@ namespace {
 constexpr std::size_t kInputBufferSize = std::size_t(1) << 16;
 constexpr std::size_t kOutputBufferSize = files::OutputFile::buffer_size;
 
-// Opening with O_NONBLOCK keeps a FIFO from blocking the open; FIFOs and
-// sockets are refused below and everything else goes back to blocking reads.
-// A refused open leaves its reason in errno: EISDIR for a directory, ESPIPE
-// for a FIFO or a socket.
+// Opening with O_NONBLOCK keeps a FIFO from blocking the open; everything
+// but a regular file is refused below (a device such as /dev/zero would
+// never end), and a regular file goes back to blocking reads. A refused open
+// leaves its reason in errno: EISDIR for a directory, ENODEV for a device,
+// ESPIPE for a FIFO or a socket.
 int open_readable(const char* name) {
   int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
@@ -31,7 +33,9 @@ int open_readable(const char* name) {
     refused = errno;
   else if (S_ISDIR(status.st_mode))
     refused = EISDIR;
-  else if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISBLK(status.st_mode))
+  else if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+    refused = ENODEV;
+  else if (!S_ISREG(status.st_mode))
     refused = ESPIPE;
   int flags = refused ? -1 : fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
@@ -128,23 +132,146 @@ std::string_view files::InputFile::peek(std::size_t at_least) {
                           static_cast<std::size_t>(end_ - next_));
 }
 
-files::OutputFile::~OutputFile() {
-  close();
+// ---------------------------------------------------------------------------
+// Outputs written whole or not at all
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The temporary files being written, for the signal handler to remove. A
+// run writes at most a few outputs at a time; the names are fixed buffers,
+// so that the handler touches no allocator.
+constexpr int kMostTemporaries = 8;
+char g_temporaries[kMostTemporaries][PATH_MAX];
+volatile std::sig_atomic_t g_temporary_used[kMostTemporaries];
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void remove_temporaries_and_end(int signal_number) {
+  for (int k = 0; k < kMostTemporaries; ++k)
+    if (g_temporary_used[k])
+      ::unlink(g_temporaries[k]);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
 }
 
+void install_removal_on_signals() {
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  for (int signal_number : kEndingSignals) {
+    struct sigaction previous {};
+    sigaction(signal_number, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN)
+      continue;  // a signal the run was started to ignore stays ignored
+    struct sigaction removal {};
+    removal.sa_handler = remove_temporaries_and_end;
+    sigemptyset(&removal.sa_mask);
+    sigaction(signal_number, &removal, nullptr);
+  }
+}
+
+// Takes a slot for `path`; -1 when all are taken or the path is too long.
+int register_temporary(const std::string& path) {
+  if (path.size() >= PATH_MAX)
+    return -1;
+  for (int k = 0; k < kMostTemporaries; ++k) {
+    if (!g_temporary_used[k]) {
+      std::memcpy(g_temporaries[k], path.c_str(), path.size() + 1);
+      g_temporary_used[k] = 1;
+      return k;
+    }
+  }
+  return -1;
+}
+
+std::string folder_part(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string name_part(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+// The permissions a new file gets: 0666 less the process's umask, which can
+// only be read by setting it.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+files::OutputFile::~OutputFile() {
+  discard();
+}
+
+// An existing regular file is replaced by a temporary file written beside
+// it and renamed over it when whole; so is a new one. The name is checked
+// as writing it in place would check it: a directory, a file that cannot be
+// written or a folder that does not exist is refused with that errno. A
+// name that is not a regular file (a device, a FIFO) is written in place,
+// and so is a writable file in a folder that takes no new file.
 bool files::OutputFile::open(const char* name) {
-  close();
+  discard();
   error_ = 0;
   if (!buffer_)
     buffer_.reset(new (std::nothrow) unsigned char[kOutputBufferSize]);
   open_error_ = ENOMEM;
   if (!buffer_)
     return false;
-  fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  open_error_ = fd_ >= 0 ? 0 : errno;
   next_ = buffer_.get();
   end_ = next_ + kOutputBufferSize;
+
+  struct stat status;
+  const bool exists = ::stat(name, &status) == 0;
+  if (exists && S_ISDIR(status.st_mode)) {
+    open_error_ = EISDIR;
+    return false;
+  }
+  if (exists && ::access(name, W_OK) != 0) {
+    open_error_ = errno;
+    return false;
+  }
+  if (!exists || S_ISREG(status.st_mode)) {
+    target_ = name;
+    std::string temporary = folder_part(target_) + "." + name_part(target_) + ".XXXXXX";
+    slot_ = register_temporary(temporary);
+    if (slot_ >= 0) {
+      install_removal_on_signals();
+      fd_ = ::mkstemp(g_temporaries[slot_]);
+      if (fd_ >= 0) {
+        ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+        ::fchmod(fd_, exists ? status.st_mode & 07777 : new_file_mode());
+        open_error_ = 0;
+        return true;
+      }
+      open_error_ = errno;
+      g_temporary_used[slot_] = 0;
+      slot_ = -1;
+    }
+    target_.clear();
+    if (!exists)
+      return false;  // the folder takes no new file: nor would it take this one
+  }
+  fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  open_error_ = fd_ >= 0 ? 0 : errno;
   return fd_ >= 0;
+}
+
+void files::OutputFile::discard() {
+  if (fd_ >= 0)
+    ::close(fd_);
+  fd_ = -1;
+  if (slot_ >= 0) {
+    ::unlink(g_temporaries[slot_]);
+    g_temporary_used[slot_] = 0;
+    slot_ = -1;
+  }
+  target_.clear();
 }
 
 void files::OutputFile::flush_buffer() {
@@ -199,6 +326,17 @@ bool files::OutputFile::close() {
       error_ = errno;
     fd_ = -1;
   }
+  if (slot_ >= 0) {
+    // Whole: it takes the place of the file of its name in one step. Not
+    // whole: it goes, and the file of its name stays as it was.
+    if (error_ == 0 && ::rename(g_temporaries[slot_], target_.c_str()) != 0)
+      error_ = errno;
+    if (error_ != 0)
+      ::unlink(g_temporaries[slot_]);
+    g_temporary_used[slot_] = 0;
+    slot_ = -1;
+  }
+  target_.clear();
   return error_ == 0;
 }
 
@@ -206,6 +344,15 @@ bool files::same_file(const char* a, const char* b) {
   struct stat first, second;
   return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && S_ISREG(first.st_mode) &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool files::same_path(const char* a, const char* b) {
+  if (same_file(a, b))
+    return true;
+  const std::string first = a, second = b;
+  const std::string folder = absolute_folder(first);
+  return !folder.empty() && folder == absolute_folder(second) &&
+         name_part(first) == name_part(second);
 }
 
 std::string files::absolute_folder(const std::string& path) {
@@ -223,6 +370,8 @@ std::string files::open_failure(int error) {
     return "a directory, not a file";
   case ESPIPE:
     return "a pipe or a socket, not a file";
+  case ENODEV:
+    return "a device, not a file";
   case EACCES:
     return "permission denied";
   default:

@@ -20,8 +20,8 @@ public:
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Opens an existing file that can be read: a regular file or a device,
-  // never a directory. Any earlier state is forgotten.
+  // Opens an existing regular file that can be read: never a directory, a
+  // device, a FIFO or a socket. Any earlier state is forgotten.
   bool open(const char* name);
   void close();  // harmless when already closed
   bool is_open() const { return fd_ >= 0; }
@@ -45,8 +45,8 @@ public:
 
   bool at_end() const { return at_end_; }    // a read found no byte
   int read_error() const { return error_; }  // errno of a failed read, or 0
-  // Why the last open failed: its errno, EISDIR for a directory, ESPIPE for
-  // a FIFO or a socket; 0 after an open that worked.
+  // Why the last open failed: its errno, EISDIR for a directory, ENODEV for
+  // a device, ESPIPE for a FIFO or a socket; 0 after an open that worked.
   int open_error() const { return open_error_; }
 
 private:
@@ -61,9 +61,14 @@ private:
   int open_error_ = 0;
 };
 
-// A file opened for binary writing, created or truncated to length 0. After
-// the first failed write, further bytes are dropped and the failure is kept
-// for close() to report.
+// A file opened for binary writing. The bytes go to a temporary file beside
+// it, which close() puts in its place once every byte is written: a reader
+// of the name sees the earlier file or the whole new one, never a part, and
+// runs that write one name at once leave one of their files whole. A file
+// that is never closed, or whose writing failed, is never put in place, and
+// an ending signal (Ctrl-C, SIGTERM) removes it. After the first failed
+// write, further bytes are dropped and the failure is kept for close() to
+// report.
 class OutputFile {
 public:
   OutputFile() = default;
@@ -86,8 +91,12 @@ public:
   void write(const unsigned char* bytes, std::size_t count);
   static constexpr std::size_t buffer_size = std::size_t{1} << 16;
 
-  // Flushes and closes; false when any write failed. Harmless when closed.
+  // Flushes, closes and puts the file in its place; false when any write
+  // failed (or the rename), and then the file of that name stays as it was.
+  // Harmless when closed.
   bool close();
+  // Closes without putting the file in place: nothing is written.
+  void discard();
   int write_error() const { return error_; }  // errno of the first failure
 
 private:
@@ -100,11 +109,17 @@ private:
   unsigned char* end_ = nullptr;
   int error_ = 0;
   int open_error_ = 0;
+  std::string target_;  // the name the temporary file takes when whole; "": written in place
+  int slot_ = -1;       // the temporary file's entry in the list of those to remove
 };
 
 // Whether two names name one and the same regular file (another path, a
 // link): the same device and inode.
 bool same_file(const char* a, const char* b);
+
+// Whether two names name one file: the same file (same_file), or, for names
+// of files not there yet, the same name in the same folder.
+bool same_path(const char* a, const char* b);
 
 // The full path of the folder that holds `path` (which need not exist yet),
 // without a separator at its end; "" when it cannot be found.

@@ -351,6 +351,18 @@ std::string scene_head(const kalveron& conversion, const scene::Files& files,
 
 }  // namespace
 
+bool scene::name_is_readable(const std::string& scene) {
+  for (char c : name_of(scene)) {
+    if (c < 0x20 || c > 0x7E) {
+      diagnostics::error("%s: POV-Ray cannot read a scene whose name holds a character beyond "
+                         "printable ASCII; nothing was written",
+                         scene.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool scene::write(kalveron& conversion, const std::string& scene, const Setting& setting) {
   const Files files = files_of(scene);
   const int rows = conversion.nrows > 0 ? conversion.nrows : 0;

@@ -29,6 +29,10 @@ struct Files {
 };
 Files files_of(const std::string& scene);
 
+// Whether POV-Ray can read the scene's own name and those of its images:
+// printable ASCII only. Reported when not.
+bool name_is_readable(const std::string& scene);
+
 // Writes the scene of the quad `conversion` has converted into its TGA.
 // A file that cannot be written is reported; false then.
 bool write(kalveron& conversion, const std::string& scene, const Setting& setting);

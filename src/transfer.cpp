@@ -112,28 +112,42 @@ std::string trimmed(const std::string& text) {
 
 // The file in `folder` a catalog names: that name, or the one name that
 // differs from it only in letter case (transfers unpacked on a system that
-// changed the case). "" when there is none.
-std::string file_in(const std::string& folder, const std::string& name) {
+// changed the case). "" when there is none, or when two names differ from it
+// only in letter case (`ambiguous`). Only regular files count.
+std::string file_in(const std::string& folder, const std::string& name, bool* ambiguous = nullptr) {
+  if (ambiguous)
+    *ambiguous = false;
   if (is_file(in_folder(folder, name)))
     return in_folder(folder, name);
   std::string match;
   for (const std::string& candidate : names_in(folder)) {
-    if (upper(candidate) == upper(name)) {
-      if (!match.empty())
+    if (upper(candidate) == upper(name) && is_file(in_folder(folder, candidate))) {
+      if (!match.empty()) {
+        if (ambiguous)
+          *ambiguous = true;
         return "";
+      }
       match = candidate;
     }
   }
   return match.empty() ? "" : in_folder(folder, match);
 }
 
+constexpr char kNotACatalog[] = ": not a catalog/directory module";
+
 bool from_catalog(const std::string& catalog, transfer::Modules& found, std::string& why) {
   iso8211::Module module;
   if (!read_small_module(catalog, module) || !module.description.field("CATD")) {
-    why = catalog + ": not a catalog/directory module";
+    why = catalog + kNotACatalog;
     return false;
   }
   const std::string folder = folder_of(catalog);
+  found.catalog = catalog;
+  for (const iso8211::DataRecord& record : module.records) {
+    const std::string file = file_in(folder, trimmed(subfield(module, record, "CATD", "FILE")));
+    if (!file.empty())
+      found.listed.push_back(file);
+  }
   // The first two are needed; without the others the cell size and the
   // unit are the usual ones.
   std::string* wanted[] = {&found.ldef, &found.cel0, &found.iref, &found.ddsh};
@@ -149,12 +163,16 @@ bool from_catalog(const std::string& catalog, transfer::Modules& found, std::str
       why = catalog + ": names no " + kinds[k] + " module";
       return false;
     }
-    *wanted[k] = file_in(folder, file);
+    bool ambiguous = false;
+    *wanted[k] = file_in(folder, file, &ambiguous);
     if (wanted[k]->empty()) {
-      if (k >= 2)
+      if (k >= 2 && !ambiguous)
         continue;
-      why = catalog + ": names " + file + " for the " + kinds[k] + " module, which is not in " +
-            folder;
+      why = catalog + ": names " + file + " for the " + kinds[k] + " module, " +
+            (ambiguous ? "and " + folder +
+                             " holds more than one file of that name in other "
+                             "letter cases"
+                       : "which is not in " + folder);
       return false;
     }
   }
@@ -188,12 +206,30 @@ bool from_names(const std::string& folder, transfer::Modules& found, std::string
   return true;
 }
 
+// The modules through the catalog; when it is not a catalog module that can
+// be read, through their names in its folder, with a warning.
+bool from_catalog_or_names(const std::string& catalog, transfer::Modules& found, std::string& why) {
+  if (from_catalog(catalog, found, why))
+    return true;
+  if (why != catalog + kNotACatalog)
+    return false;
+  std::string by_names;
+  found = transfer::Modules();
+  if (!from_names(folder_of(catalog), found, by_names)) {
+    why += "; " + by_names;
+    return false;
+  }
+  found.warning = why + "; the modules are those named ????LDEF.DDF and ????CEL0.DDF beside it";
+  why.clear();
+  return true;
+}
+
 }  // namespace
 
 bool transfer::find_modules(const std::string& where, Modules& found, std::string& why) {
   found = Modules();
   if (is_file(where))
-    return from_catalog(where, found, why);
+    return from_catalog_or_names(where, found, why);
   if (!is_folder(where)) {
     why = where + ": no such folder or catalog module";
     return false;
@@ -205,7 +241,7 @@ bool transfer::find_modules(const std::string& where, Modules& found, std::strin
     return false;
   }
   if (catalogs.size() == 1)
-    return from_catalog(in_folder(where, catalogs[0]), found, why);
+    return from_catalog_or_names(in_folder(where, catalogs[0]), found, why);
   return from_names(where, found, why);
 }
 
@@ -238,16 +274,61 @@ std::string transfer::elevation_unit(const std::string& ddsh) {
   return "";
 }
 
-bool transfer::cell_size(const std::string& iref, double& x, double& y) {
+namespace {
+
+// A decimal number as the IREF module writes a real: digits with an
+// optional sign, point and exponent ("30.0", "1.0E1"); nothing else, not
+// even a hexadecimal one.
+bool read_decimal(const std::string& text, double& value) {
+  std::size_t at = 0;
+  auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+      ++at;
+    return at - from;
+  };
+  if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+    ++at;
+  std::size_t mantissa = digits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    mantissa += digits();
+  }
+  if (mantissa == 0)
+    return false;
+  if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+      ++at;
+    if (digits() == 0)
+      return false;
+  }
+  if (at != text.size())
+    return false;
+  value = std::strtod(text.c_str(), nullptr);
+  return true;
+}
+
+// A cell size a DEM can have: from a centimetre to 100 km.
+bool plausible_cell_size(double metres) {
+  return metres >= 0.01 && metres <= 100000;
+}
+
+}  // namespace
+
+bool transfer::cell_size(const std::string& iref, double& x, double& y, std::string& problem) {
+  problem.clear();
   iso8211::Module module;
   if (iref.empty() || !read_small_module(iref, module) || module.records.empty())
     return false;
   const std::string xhrs = trimmed(subfield(module, module.records[0], "IREF", "XHRS"));
   const std::string yhrs = trimmed(subfield(module, module.records[0], "IREF", "YHRS"));
-  char* x_end = nullptr;
-  char* y_end = nullptr;
-  x = std::strtod(xhrs.c_str(), &x_end);
-  y = std::strtod(yhrs.c_str(), &y_end);
-  return !xhrs.empty() && !yhrs.empty() && *x_end == '\0' && *y_end == '\0' && x > 0 && y > 0 &&
-         x < 1e6 && y < 1e6;
+  if (xhrs.empty() && yhrs.empty())
+    return false;
+  if (read_decimal(xhrs, x) && read_decimal(yhrs, y) && plausible_cell_size(x) &&
+      plausible_cell_size(y))
+    return true;
+  problem = iref + ": a cell size of \"" + xhrs + "\" by \"" + yhrs +
+            "\" metres is none a DEM can have (0.01 m to 100 km)";
+  return false;
 }

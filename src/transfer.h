@@ -6,6 +6,7 @@
 #define KALVERON_TRANSFER_H
 
 #include <string>
+#include <vector>
 
 namespace transfer {
 
@@ -14,13 +15,17 @@ namespace transfer {
 // none.
 struct Modules {
   std::string ldef, cel0, iref, ddsh, prefix;
+  std::string catalog;              // "" when found by their names
+  std::vector<std::string> listed;  // every file the catalog names that is there
+  std::string warning;              // what the lookup had to work around, or ""
 };
 
 // Finds the modules of the transfer `where` names: a folder, or the catalog
 // module in one. The catalog's records name each module's file; with no
-// catalog the folder must hold one ????LDEF.DDF and one ????CEL0.DDF (in
-// either letter case). False with the reason in `why`, naming what was
-// looked for.
+// catalog, or with one that is not a catalog module that can be read (then
+// with a warning), the folder must hold one ????LDEF.DDF and one
+// ????CEL0.DDF (in either letter case). False with the reason in `why`,
+// naming what was looked for.
 bool find_modules(const std::string& where, Modules& found, std::string& why);
 
 // The module of `kind` ("IREF", "DDSH") beside an ldef module: the one of
@@ -34,8 +39,10 @@ std::string iref_beside(const std::string& ldef);
 std::string elevation_unit(const std::string& ddsh);
 
 // The X and Y resolution (metres from one cell to the next) the IREF module
-// gives; false when it cannot be read or gives none.
-bool cell_size(const std::string& iref, double& x, double& y);
+// gives; false when it cannot be read or gives none, and false with the
+// reason in `problem` when what it gives is not a decimal size from 0.01 m
+// to 100 km.
+bool cell_size(const std::string& iref, double& x, double& y, std::string& problem);
 
 }  // namespace transfer
 

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{{"output is the cel0"},
                  {"1234ldef.ddf", "1234cel0.ddf", "./1234cel0.ddf"},
                  1,
-                 "reports",
+                 "",
                  "kalveron: ./1234cel0.ddf: the output would replace one of the modules read; "
                  "nothing was written\n",
                  ""},

@@ -120,9 +120,13 @@ TEST_P(TransferNotFound, SaysWhatWasLookedFor) {
   } else if (what == "catalog names a missing file") {
     write_transfer(dir, "dem", "7018", true, true, true);
     ::remove(dir.file("dem/7018CEL0.DDF").c_str());
-  } else if (what == "not a catalog") {
+  } else if (what == "not a catalog, no modules beside it") {
     write_transfer(dir, "dem", "7018", true, false, false);
+    ::remove(dir.file("dem/7018CEL0.DDF").c_str());
     dir.write("dem/7018CATD.DDF", sdts::ldef_module(6, 7));
+  } else if (what == "catalog names a file two files could be") {
+    write_transfer(dir, "dem", "7018", false, true, true);
+    dir.write("dem/7018Cel0.ddf", dir.read("dem/7018cel0.ddf"));
   } else if (what == "no such folder") {
     ::mkdir(dir.file("dem").c_str(), 0755);
     ::remove(dir.file("dem").c_str());
@@ -155,9 +159,28 @@ INSTANTIATE_TEST_SUITE_P(
         LookupFailure{{"catalog names a missing file"},
                       "FOLDER/7018CATD.DDF: names 7018CEL0.DDF for the CEL0 module, which is not "
                       "in FOLDER"},
-        LookupFailure{{"not a catalog"}, "FOLDER/7018CATD.DDF: not a catalog/directory module"},
+        LookupFailure{{"not a catalog, no modules beside it"},
+                      "FOLDER/7018CATD.DDF: not a catalog/directory module; FOLDER: holds no "
+                      "????CEL0.DDF module, nor a catalog module ????CATD.DDF"},
+        LookupFailure{{"catalog names a file two files could be"},
+                      "FOLDER/7018catd.ddf: names 7018CEL0.DDF for the CEL0 module, and FOLDER "
+                      "holds more than one file of that name in other letter cases"},
         LookupFailure{{"no such folder"}, "FOLDER: no such folder or catalog module"}),
     CaseName());
+
+// A catalog module that cannot be read is a warning: the modules are then
+// those named as a transfer's modules are, beside it.
+TEST(TransferLookup, ADamagedCatalogFallsBackToTheModulesBesideIt) {
+  TempDir dir;
+  write_transfer(dir, "dem", "7018", true, false, false);
+  dir.write("dem/7018CATD.DDF", sdts::ldef_module(6, 7));
+  ::mkdir(dir.file("work").c_str(), 0755);
+  const RunResult run = run_in(dir, "work", {"../dem"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: ../dem/7018CATD.DDF: not a catalog/directory module; the "
+                     "modules are those named ????LDEF.DDF and ????CEL0.DDF beside it\n");
+  EXPECT_EQ(dir.read("work/7018.tga"), expected_image());
+}
 
 // The scene's cell size is the IREF module's, or with none the usual one.
 TEST(TransferScene, CellSizeFromTheSpatialReference) {
