@@ -63,7 +63,9 @@ public:
   void OpenForInput(files::InputFile& someFile, char* somefileBuffer);
   void OpenForOutput(files::OutputFile& otherFile, char* outfileBuffer);
 
-  // ISO 8211 byte primitives and the two module readers (module_readers.cpp)
+  // ISO 8211 byte primitives and which module a file is (byte_primitives.cpp,
+  // decimal_field.h); the layer definition's grid size (ldef_reader.cpp); the
+  // cell values' module (cel0_reader.cpp) and its records (cel0_records.cpp)
   BYTE ReadOneByte(files::InputFile& someFile);
   void strip(files::InputFile& someFile, std::int16_t ddr_bytes);
   std::int16_t get_length(files::InputFile& someFile, std::int16_t byte_number);
@@ -76,7 +78,8 @@ public:
   void skip_cel0_ddr();
   void get_data(std::int16_t row_index);
 
-  // The steps of get_data, and why a record ends the reading before its end.
+  // The steps of get_data (cel0_records.cpp), and why a record ends the
+  // reading before its end.
   enum class RecordStop {
     none,
     file_ended,

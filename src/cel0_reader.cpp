@@ -1,0 +1,163 @@
+// The cell-values module (cel0): its descriptive record, which says how wide
+// its values are, one data record per grid row read in turn, and what is
+// reported when a record ends the reading or the module holds more than the
+// grid. How one record is read is cel0_records.cpp.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "KALVERON.h"
+#include "diagnostics.h"
+#include "iso8211.h"
+
+// What a record that cannot be followed has wrong, as the warning says it.
+const char* kalveron::stop_reason(RecordStop stop) {
+  switch (stop) {
+  case RecordStop::no_digits:
+    return "has no digits in its record length or base address";
+  case RecordStop::no_terminator:
+    return "has values that do not end in a field terminator";
+  case RecordStop::bad_entry_map:
+    return "has an entry map whose widths are not digits from 1 to 9";
+  case RecordStop::wrong_length:
+    return "is longer or shorter than its leader says";
+  case RecordStop::no_values_field:
+    return "has no CVLS field in its directory";
+  case RecordStop::not_whole_values:
+    return "has a CVLS field whose length is not whole values and a terminator";
+  case RecordStop::no_leader:
+    return "has no leader, and no leader before it to reuse";
+  case RecordStop::bad_directory:
+    return "has a directory entry whose length or position is not digits";
+  case RecordStop::none:
+  case RecordStop::file_ended:
+    break;
+  }
+  return "cannot be followed";
+}
+
+bool kalveron::read_cell_value_format(const char* formats) {
+  if (std::strcmp(formats, "(B(16))") == 0) {
+    cel0_layout.value_bytes = 2;
+  } else if (std::strcmp(formats, "(B(32))") == 0) {
+    cel0_layout.value_bytes = 4;
+  } else {
+    // The format as the report shows it: printable, and not too long.
+    constexpr std::size_t kShown = 20;
+    std::string shown;
+    for (const char* c = formats; *c && shown.size() < kShown; ++c)
+      shown += *c >= ' ' && *c <= '~' ? *c : '?';
+    if (std::strlen(formats) > kShown)
+      shown += "...";
+    infile1.close();
+    diagnostics::error("%s: cell values of the format \"%s\" cannot be read, only (B(16)) and "
+                       "(B(32))",
+                       cel0_name, shown.c_str());
+    return false;
+  }
+  return true;
+}
+
+void kalveron::strip_cel0_ddr() {
+  OpenForInput(infile1, infileBuffer);
+  if (diagnostics::run_stopped())
+    return;
+  skip_cel0_ddr();
+}
+
+// Opens the cel0 module on infile1 at its first data record.
+void kalveron::skip_cel0_ddr() {
+  // The first five characters of the file are the length of its data
+  // descriptive record; skipping that many bytes reaches the first data
+  // record.
+  if (infile1.open(cel0_name)) {
+    iso8211::DescriptiveRecord record;
+    if (!module_describes({"CELL", "CVLS"}, cel0_name, "cell-values", &record))
+      return;
+    const iso8211::FieldDescription* values = record.field("CVLS");
+    if (values && !read_cell_value_format(values->formats.c_str()))
+      return;
+    if (cel0_layout.value_bytes == 4 && !setup_float_array())
+      return;
+    ddr_bytes = get_length(infile1, 4);
+    infile1.close();
+    if (infile1.open(cel0_name)) {
+      strip(infile1, ddr_bytes);
+      return;
+    }
+  }
+  diagnostics::error("%s: the file cannot be opened again", cel0_name);
+}
+
+// Record layouts, by leader identifier (dp is the base address read at bytes
+// 12 to 16 of the leader):
+//
+//  'D'  a record with its own leader and directory whose entries have a
+//       three-digit length and a three-digit position. The last entry is the
+//       cell values: its length L at dp-7, its position at dp-4, the
+//       directory's 0x1E at dp-1. The values start at dp + position.
+//  'R'  the same with two-digit positions (length at dp-6, position and the
+//       0x1E at dp-3); this leader is reused by the records that follow.
+//  else a record written under a reused leader: no leader, no directory,
+//       only fields. The values follow the first 0x1E after byte 8, and
+//       there are as many as in the last 'D' or 'R' record.
+//
+// L counts the values' bytes and the field terminator after them. The next
+// record is taken to start right after that terminator.
+//
+// A record that cannot be followed (no digit in its record length or base
+// address, or values that do not end in a field terminator) or that the end
+// of the file cuts short is not trusted: its row stays void, nothing of it
+// counts in the range, and infile1 is closed, which ends the reading.
+void kalveron::get_data(std::int16_t row_index) {
+  const RecordStop stop = read_record(row_index);
+  if (stop != RecordStop::none)
+    end_cell_values(row_index, stop);
+}
+
+// One record into row row_index: in one of the two classic layouts of 16-bit
+// values, or through its leader's directory.
+kalveron::RecordStop kalveron::read_record(std::int16_t row_index) {
+  if (record_follows_directory())
+    return read_record_by_directory(row_index);
+  const RecordStop stop = locate_cell_values();
+  return stop == RecordStop::none ? read_cell_values(row_index) : stop;
+}
+
+// Says why the reading ends at this record, and ends it: infile1 is closed.
+void kalveron::end_cell_values(std::int16_t row_index, RecordStop stop) {
+  if (infile1.read_error())
+    diagnostics::warning("%s: cannot read record %d of %d (%s); it and the rows after it are void",
+                         cel0_name, row_index + 1, nrows, std::strerror(infile1.read_error()));
+  else if (stop == RecordStop::file_ended)
+    diagnostics::warning("%s: the file ends after %d of %d rows; the rows not read are void",
+                         cel0_name, row_index, nrows);
+  else
+    diagnostics::warning("%s: record %d of %d %s; it and the rows after it are void", cel0_name,
+                         row_index + 1, nrows, stop_reason(stop));
+  infile1.close();
+}
+
+// A cel0 module that holds more than the ldef's grid: records with more
+// values than the grid has columns, or more records than it has rows. What
+// lies beyond the grid is not read into it, and a warning names both sizes.
+// The records beyond the last row are read to the end of the file, or to
+// one that cannot be followed, to count them.
+void kalveron::report_cell_values_beyond_the_grid() {
+  if (longest_record > ncols)
+    diagnostics::warning("%s: records of up to %d values for a grid of %d columns; the values "
+                         "beyond column %d are left out",
+                         cel0_name, longest_record, ncols, ncols);
+  if (!infile1.is_open() || infile1.peek().empty())
+    return;
+  long records = nrows;
+  do {
+    ++records;
+    if (read_record(nrows) != RecordStop::none)  // a row outside the grid: nothing is kept
+      break;
+  } while (!infile1.peek().empty());
+  diagnostics::warning("%s: %ld records for a grid of %d rows; the records beyond row %d are left "
+                       "out",
+                       cel0_name, records, nrows, nrows);
+}

@@ -1,0 +1,278 @@
+// One cel0 data record into its grid row: in the two classic layouts of the
+// 30 m quads, walked with the byte primitives, or read whole through its
+// leader's directory.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "KALVERON.h"
+#include "cell_values.h"
+#include "decimal_field.h"
+#include "iso8211.h"
+#include "low16.h"
+
+using decimal_field::DecimalField;
+using decimal_field::read_fixed_field;
+
+namespace {
+
+constexpr int kFieldTerminator = 0x1E;
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t kLeaderBytes = 24;
+
+// A width of a leader's entry map: one digit from 1 to 9.
+bool is_width(char c) {
+  return c >= '1' && c <= '9';
+}
+
+// Why a record whose leader or directory cannot be followed ends the reading.
+kalveron::RecordStop stop_for(iso8211::LayoutFault fault) {
+  switch (fault) {
+  case iso8211::LayoutFault::none:
+    break;
+  case iso8211::LayoutFault::no_digits:
+    return kalveron::RecordStop::no_digits;
+  case iso8211::LayoutFault::bad_entry_map:
+    return kalveron::RecordStop::bad_entry_map;
+  case iso8211::LayoutFault::wrong_length:
+    return kalveron::RecordStop::wrong_length;
+  case iso8211::LayoutFault::bad_directory:
+    return kalveron::RecordStop::bad_directory;
+  }
+  return kalveron::RecordStop::none;
+}
+
+}  // namespace
+
+// The classic layouts are those of the 30 m quads: 16-bit values, and an
+// entry map of a three-digit length and a three-digit ('D') or two-digit
+// ('R') position, or no digits there at all, where the positions were
+// always taken as those. Every other record is read through its directory:
+// 32-bit values, or an entry map of other widths (four-digit lengths for
+// rows of more than 499 values). A record under a reused leader goes the
+// way its leader went.
+bool kalveron::record_follows_directory() {
+  if (cel0_layout.value_bytes != 2)
+    return true;
+  const std::string_view start = infile1.peek(kLeaderBytes);
+  if (start.size() < 7)
+    return false;
+  if (start[6] != 'D' && start[6] != 'R')
+    return cel0_layout.by_directory;
+  const char classic_position = start[6] == 'D' ? '3' : '2';
+  cel0_layout.by_directory = start.size() >= kLeaderBytes && is_width(start[20]) &&
+                             is_width(start[21]) &&
+                             !(start[20] == '3' && start[21] == classic_position);
+  return cel0_layout.by_directory;
+}
+
+// A record read whole, as its leader says (the record length, the base
+// address and the entry map's widths) and its directory (the CVLS field's
+// length and position). A 'R' leader's layout serves the records that
+// follow it, which are field areas alone. The next record starts where the
+// leader's length ends this one.
+kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) {
+  const std::string_view start = infile1.peek(kLeaderBytes);
+  if (start.size() < 7)
+    return RecordStop::file_ended;  // no leader, nor a field area, is that short
+  const bool own_leader = start[6] == 'D' || start[6] == 'R';
+  std::size_t values_at, values_length;
+
+  if (own_leader) {
+    record_buffer.resize(kLeaderBytes);
+    if (infile1.read(record_buffer.data(), kLeaderBytes) < kLeaderBytes)
+      return RecordStop::file_ended;
+    leader_id = record_buffer[6];
+    iso8211::RecordLayout layout;
+    const auto as_text = [this] {
+      return std::string_view(reinterpret_cast<const char*>(record_buffer.data()),
+                              record_buffer.size());
+    };
+    iso8211::LayoutFault fault = iso8211::read_leader(as_text(), layout);
+    if (fault != iso8211::LayoutFault::none)
+      return stop_for(fault);
+    record_bytes = low16(static_cast<long>(layout.length));
+    data_pointer = low16(static_cast<long>(layout.base));
+
+    record_buffer.resize(layout.length);
+    const std::size_t rest = layout.length - kLeaderBytes;
+    if (infile1.read(record_buffer.data() + kLeaderBytes, rest) < rest)
+      return RecordStop::file_ended;
+    fault = iso8211::read_directory(as_text(), layout);
+    if (fault != iso8211::LayoutFault::none)
+      return stop_for(fault);
+    const iso8211::DirectoryEntry* values = layout.entry("CVLS");
+    if (!values)
+      return RecordStop::no_values_field;
+    data_offset = low16(static_cast<long>(values->position));
+    values_at = layout.base + values->position;
+    values_length = values->length;
+    if (leader_id == 'R') {
+      cel0_layout.reused_area = static_cast<long>(layout.length - layout.base);
+      cel0_layout.reused_values_at = static_cast<long>(values->position);
+      cel0_layout.reused_values_length = static_cast<long>(values->length);
+    }
+  } else {
+    if (cel0_layout.reused_area <= 0)
+      return RecordStop::no_leader;
+    record_buffer.resize(static_cast<std::size_t>(cel0_layout.reused_area));
+    if (infile1.read(record_buffer.data(), record_buffer.size()) < record_buffer.size())
+      return RecordStop::file_ended;
+    if (record_buffer.back() != kFieldTerminator)
+      return RecordStop::wrong_length;
+    leader_id = record_buffer.size() > 6 ? record_buffer[6] : 0;
+    values_at = static_cast<std::size_t>(cel0_layout.reused_values_at);
+    values_length = static_cast<std::size_t>(cel0_layout.reused_values_length);
+  }
+
+  const std::size_t width = static_cast<std::size_t>(cel0_layout.value_bytes);
+  if (values_length < 1 || (values_length - 1) % width != 0)
+    return RecordStop::not_whole_values;
+  tempchar = record_buffer[values_at + values_length - 1];
+  if (tempchar != kFieldTerminator)
+    return RecordStop::no_terminator;
+  return read_values_field(row_index, record_buffer.data() + values_at,
+                           static_cast<long>((values_length - 1) / width));
+}
+
+// `count` values of a record read whole, into row row_index of raw_array or
+// float_array, the range kept as the values are read. Values beyond the
+// row's ncols cells are neither kept nor counted.
+kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const BYTE* values,
+                                                 long count) {
+  data_elements = low16(std::min<long>(count, INT16_MAX));
+  const bool in_grid = row_index >= 0 && row_index < nrows;
+  const long kept = in_grid ? std::min<long>(count, ncols) : 0;
+  if (in_grid)
+    longest_record = std::max(longest_record, data_elements);
+
+  if (cel0_layout.value_bytes == 4) {
+    float lowest = min_float_elevation, highest = max_float_elevation;
+    float* row = in_grid && float_array ? float_array[row_index] : nullptr;
+    for (long k = 0; row && k < kept; ++k, values += 4) {
+      const std::uint32_t bits = std::uint32_t{values[0]} << 24 | std::uint32_t{values[1]} << 16 |
+                                 std::uint32_t{values[2]} << 8 | values[3];
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      row[k] = value;
+      if (is_valid_elevation(value)) {
+        lowest = std::min(lowest, value);
+        highest = std::max(highest, value);
+      }
+    }
+    min_float_elevation = lowest;
+    max_float_elevation = highest;
+    return RecordStop::none;
+  }
+
+  std::int16_t lowest = min_elevation, highest = max_elevation;
+  if (in_grid && raw_array)
+    keep_values16(values, static_cast<int>(kept), raw_array[row_index], lowest, highest);
+  min_elevation = lowest;
+  max_elevation = highest;
+  return RecordStop::none;
+}
+
+// Stores `count` 16-bit values, most significant byte first, into `row`, and
+// widens lowest..highest to the values above -1000 among them (a value
+// between 0 and 9000 can move both ends, since they start at 0 and 9000);
+// the others stand in as values that move neither.
+void kalveron::keep_values16(const BYTE* values, int count, std::int16_t* row, std::int16_t& lowest,
+                             std::int16_t& highest) {
+  for (int k = 0; k < count; ++k, values += 2) {
+    const std::int16_t value = low16(LittleEndian(values[0], values[1]));
+    row[k] = value;
+    const bool counted = value > kLowestValid;
+    lowest = std::min<std::int16_t>(lowest, counted ? value : INT16_MAX);
+    highest = std::max<std::int16_t>(highest, counted ? value : INT16_MIN);
+  }
+}
+
+// Reads the record up to its first value: the leader and the directory's
+// last entry for 'D' and 'R' records, the fields before the values for a
+// record under a reused leader.
+kalveron::RecordStop kalveron::locate_cell_values() {
+  // The record length and base address are get_length(4) fields; whether
+  // they hold a digit at all tells a record that can be followed.
+  const DecimalField length_field = read_fixed_field(infile1, 5);
+  record_bytes = length_field.value();
+  strip(infile1, 1);
+  leader_id = ReadOneByte(infile1);
+
+  if (leader_id != 'D' && leader_id != 'R') {
+    ReadOneByte(infile1);
+    for (int c = infile1.get(); c >= 0 && c != kFieldTerminator;)
+      c = infile1.get();
+    return RecordStop::none;
+  }
+
+  // The two layouts differ by one in where the directory's last entry
+  // stands, as their field positions have three digits or two.
+  const bool own_leader = leader_id == 'D';
+  strip(infile1, 5);
+  const DecimalField base_field = read_fixed_field(infile1, 5);
+  data_pointer = base_field.value();
+  if (infile1.at_end())
+    return RecordStop::file_ended;
+  if (!length_field.has_digit() || !base_field.has_digit())
+    return RecordStop::no_digits;
+  strip(infile1, low16(data_pointer - (own_leader ? 24 : 23)));
+  data_elements = low16((get_length(infile1, 2) - 1) / 2);
+  data_offset = get_length(infile1, 2);
+  if (own_leader) {
+    strip(infile1, low16(data_offset + 1));
+  } else {
+    strip(infile1, low16(data_offset - 1));
+    tempchar = ReadOneByte(infile1);
+  }
+  return RecordStop::none;
+}
+
+// Reads the record's data_elements values into row row_index and the field
+// terminator after them. Values beyond the row's ncols cells are read, so
+// that the next record is found where it starts, but neither kept nor
+// counted. The range takes in the row only when the record is complete.
+kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
+  std::int16_t* row = nullptr;
+  if (raw_array && row_index >= 0 && row_index < nrows)
+    row = raw_array[row_index];
+  const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
+  if (row)
+    longest_record = std::max(longest_record, data_elements);
+
+  // The values are read a block at a time; what the end of the file cuts off
+  // reads as zero bytes, as ReadOneByte gives them. The members keep the
+  // last value read.
+  std::int16_t lowest = min_elevation, highest = max_elevation;
+  constexpr int kValuesPerBlock = 2048;
+  BYTE block[2 * kValuesPerBlock];
+  for (int first = 0; first < data_elements; first += kValuesPerBlock) {
+    const int count = std::min(kValuesPerBlock, data_elements - first);
+    const std::size_t wanted = 2 * static_cast<std::size_t>(count);
+    const std::size_t got = infile1.read(block, wanted);
+    std::fill(block + got, block + wanted, BYTE{0});
+
+    const int stored = std::clamp(kept - first, 0, count);
+    if (stored > 0)
+      keep_values16(block, stored, row + first, lowest, highest);
+    highByte = block[wanted - 2];
+    lowByte = block[wanted - 1];
+    elevation_value = low16(LittleEndian(highByte, lowByte));
+  }
+  tempchar = ReadOneByte(infile1);
+
+  if (infile1.at_end() || tempchar != kFieldTerminator) {
+    if (row)
+      std::fill_n(row, kept, kUnreadElevation);
+    return infile1.at_end() ? RecordStop::file_ended : RecordStop::no_terminator;
+  }
+  min_elevation = lowest;
+  max_elevation = highest;
+  return RecordStop::none;
+}

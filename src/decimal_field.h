@@ -1,0 +1,73 @@
+// The numbers of the two modules' fixed-width and variable-width fields,
+// read a character at a time as C's conversion reads them.
+#ifndef KALVERON_DECIMAL_FIELD_H
+#define KALVERON_DECIMAL_FIELD_H
+
+#include <cstdint>
+
+#include "files.h"
+#include "low16.h"
+
+namespace decimal_field {
+
+constexpr int kFieldTerminator = 0x1E;
+constexpr int kUnitTerminator = 0x1F;
+
+// The ldef data record keeps the row count at this byte of the file, the
+// column count right after it.
+constexpr std::int16_t kRowCountOffset = 267;
+
+// A decimal number as C's conversion reads it, fed one character at a time:
+// leading white space, one optional sign, then digits up to the first other
+// character. The number is formed in 32 bits (wrapping) and its low 16 bits
+// are the value; no digit at all gives 0.
+class DecimalField {
+public:
+  void feed(int c) {
+    if (state_ == State::leading) {
+      if (c == ' ' || (c >= '\t' && c <= '\r'))
+        return;
+      state_ = State::digits;
+      if (c == '+' || c == '-') {
+        negative_ = c == '-';
+        return;
+      }
+    }
+    if (state_ == State::digits) {
+      if (c >= '0' && c <= '9') {
+        magnitude_ = magnitude_ * 10u + static_cast<std::uint32_t>(c - '0');
+        has_digit_ = true;
+      } else {
+        state_ = State::done;
+      }
+    }
+  }
+
+  bool has_digit() const { return has_digit_; }
+
+  std::int16_t value() const { return low16(negative_ ? 0u - magnitude_ : magnitude_); }
+
+private:
+  enum class State { leading, digits, done };
+  State state_ = State::leading;
+  bool negative_ = false;
+  bool has_digit_ = false;
+  std::uint32_t magnitude_ = 0;
+};
+
+// A fixed-width digit field: all `width` characters are consumed (fewer at
+// the end of the file) whatever they hold.
+inline DecimalField read_fixed_field(files::InputFile& in, int width) {
+  DecimalField field;
+  for (int k = 0; k < width; ++k) {
+    int c = in.get();
+    if (c < 0)
+      break;
+    field.feed(c);
+  }
+  return field;
+}
+
+}  // namespace decimal_field
+
+#endif
