@@ -15,9 +15,10 @@ kalveron::kalveron(starting_values_only_t)
       data_pointer(0), data_elements(0), data_offset(0), nrows(0), ncols(0), row_index(0),
       max_elevation(0), min_elevation(9000), elevrange(0), counter(0), row_counter(0),
       col_counter(0), colormap_slope(0), colormap_intercept(0), elevation_value(0), lowByte(0),
-      highByte(0), leader_id(0), tempchar(0), longest_record(0), max_float_elevation(-INFINITY),
-      min_float_elevation(INFINITY), holds_the_console(true), ldef_name(ldef_fileBuffer),
-      cel0_name(infileBuffer), output_name(outfileBuffer) {
+      highByte(0), leader_id(0), tempchar(0), longest_record(0), lowest_valid(INT16_MAX),
+      highest_valid(INT16_MIN), max_float_elevation(-INFINITY), min_float_elevation(INFINITY),
+      holds_the_console(true), ldef_name(ldef_fileBuffer), cel0_name(infileBuffer),
+      output_name(outfileBuffer) {
   diagnostics::begin_run();
 }
 
@@ -107,6 +108,12 @@ void kalveron::convert_cell_values() {
     get_float_slope(max_float_elevation, min_float_elevation);
     process_float_array();
   } else {
+    // The true range of the quad, where it has valid elevations: also one
+    // entirely below sea level, or above 9000 m.
+    if (lowest_valid <= highest_valid) {
+      min_elevation = lowest_valid;
+      max_elevation = highest_valid;
+    }
     console::writef("\nmax_elevation is:  %d\n", max_elevation);
     console::writef("min_elevation is:  %d\n\n", min_elevation);
     get_slope(max_elevation, min_elevation);

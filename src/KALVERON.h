@@ -100,6 +100,7 @@ public:
   RecordStop read_values_field(std::int16_t row_index, const BYTE* values, long count);
   void keep_values16(const BYTE* values, int count, std::int16_t* row, std::int16_t& lowest,
                      std::int16_t& highest);
+  void keep_range16(std::int16_t lowest, std::int16_t highest);
   void end_cell_values(std::int16_t row_index, RecordStop stop);
   static const char* stop_reason(RecordStop stop);
   void report_cell_values_beyond_the_grid();
@@ -158,6 +159,12 @@ public:
   BYTE tempchar;                 // the last terminator byte read
 
   std::int16_t longest_record;  // most values in a cel0 record of the grid
+
+  // The range of a 30 m quad's valid elevations as read, before the
+  // starting values of max_elevation and min_elevation take part; highest
+  // below lowest: none yet.
+  std::int16_t lowest_valid;
+  std::int16_t highest_valid;
 
   // The range of a 10 m quad's valid elevations; max below min: none yet.
   float max_float_elevation;

@@ -19,14 +19,7 @@
 #include "diagnostics.h"
 #include "iso8211.h"
 
-using decimal_field::DecimalField;
 using decimal_field::read_fixed_field;
-
-namespace {
-
-constexpr int kUnitTerminator = 0x1F;
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Byte primitives
@@ -53,14 +46,7 @@ std::int16_t kalveron::get_length(files::InputFile& someFile, std::int16_t byte_
 // A variable-width subfield: everything up to and including its unit
 // terminator is consumed, and the characters before it converted.
 std::int16_t kalveron::get_target(files::InputFile& someFile) {
-  DecimalField field;
-  for (;;) {
-    int c = someFile.get();
-    if (c < 0 || c == kUnitTerminator)
-      break;
-    field.feed(c);
-  }
-  return field.value();
+  return decimal_field::read_variable_field(someFile).value();
 }
 
 // The first argument is the more significant byte: cell values are stored

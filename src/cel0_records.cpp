@@ -171,18 +171,16 @@ kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const B
     return RecordStop::none;
   }
 
-  std::int16_t lowest = min_elevation, highest = max_elevation;
+  std::int16_t lowest = lowest_valid, highest = highest_valid;
   if (in_grid && raw_array)
     keep_values16(values, static_cast<int>(kept), raw_array[row_index], lowest, highest);
-  min_elevation = lowest;
-  max_elevation = highest;
+  keep_range16(lowest, highest);
   return RecordStop::none;
 }
 
 // Stores `count` 16-bit values, most significant byte first, into `row`, and
-// widens lowest..highest to the values above -1000 among them (a value
-// between 0 and 9000 can move both ends, since they start at 0 and 9000);
-// the others stand in as values that move neither.
+// widens lowest..highest to the values above -1000 among them; the others
+// stand in as values that move neither.
 void kalveron::keep_values16(const BYTE* values, int count, std::int16_t* row, std::int16_t& lowest,
                              std::int16_t& highest) {
   for (int k = 0; k < count; ++k, values += 2) {
@@ -192,6 +190,16 @@ void kalveron::keep_values16(const BYTE* values, int count, std::int16_t* row, s
     lowest = std::min<std::int16_t>(lowest, counted ? value : INT16_MAX);
     highest = std::max<std::int16_t>(highest, counted ? value : INT16_MIN);
   }
+}
+
+// The range of the valid elevations read so far, lowest..highest: as it
+// is, and widened by the starting values of min_elevation and max_elevation
+// (0 and 9000), as those have always been kept during the reading.
+void kalveron::keep_range16(std::int16_t lowest, std::int16_t highest) {
+  lowest_valid = lowest;
+  highest_valid = highest;
+  min_elevation = std::min(min_elevation, lowest);
+  max_elevation = std::max(max_elevation, highest);
 }
 
 // Reads the record up to its first value: the leader and the directory's
@@ -249,7 +257,7 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
   // The values are read a block at a time; what the end of the file cuts off
   // reads as zero bytes, as ReadOneByte gives them. The members keep the
   // last value read.
-  std::int16_t lowest = min_elevation, highest = max_elevation;
+  std::int16_t lowest = lowest_valid, highest = highest_valid;
   constexpr int kValuesPerBlock = 2048;
   BYTE block[2 * kValuesPerBlock];
   for (int first = 0; first < data_elements; first += kValuesPerBlock) {
@@ -272,7 +280,6 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
       std::fill_n(row, kept, kUnreadElevation);
     return infile1.at_end() ? RecordStop::file_ended : RecordStop::no_terminator;
   }
-  min_elevation = lowest;
-  max_elevation = highest;
+  keep_range16(lowest, highest);
   return RecordStop::none;
 }

@@ -10,12 +10,7 @@
 
 namespace decimal_field {
 
-constexpr int kFieldTerminator = 0x1E;
 constexpr int kUnitTerminator = 0x1F;
-
-// The ldef data record keeps the row count at this byte of the file, the
-// column count right after it.
-constexpr std::int16_t kRowCountOffset = 267;
 
 // A decimal number as C's conversion reads it, fed one character at a time:
 // leading white space, one optional sign, then digits up to the first other
@@ -37,6 +32,7 @@ public:
       if (c >= '0' && c <= '9') {
         magnitude_ = magnitude_ * 10u + static_cast<std::uint32_t>(c - '0');
         has_digit_ = true;
+        beyond_16_bits_ = beyond_16_bits_ || magnitude_ > 32767;
       } else {
         state_ = State::done;
       }
@@ -44,6 +40,8 @@ public:
   }
 
   bool has_digit() const { return has_digit_; }
+  // More than 32767, in magnitude, at any digit: a count no grid can have.
+  bool beyond_16_bits() const { return beyond_16_bits_; }
 
   std::int16_t value() const { return low16(negative_ ? 0u - magnitude_ : magnitude_); }
 
@@ -52,6 +50,7 @@ private:
   State state_ = State::leading;
   bool negative_ = false;
   bool has_digit_ = false;
+  bool beyond_16_bits_ = false;
   std::uint32_t magnitude_ = 0;
 };
 
@@ -62,6 +61,19 @@ inline DecimalField read_fixed_field(files::InputFile& in, int width) {
   for (int k = 0; k < width; ++k) {
     int c = in.get();
     if (c < 0)
+      break;
+    field.feed(c);
+  }
+  return field;
+}
+
+// A variable-width subfield: everything up to and including its unit
+// terminator is consumed, and the characters before it converted.
+inline DecimalField read_variable_field(files::InputFile& in) {
+  DecimalField field;
+  for (;;) {
+    int c = in.get();
+    if (c < 0 || c == kUnitTerminator)
       break;
     field.feed(c);
   }

@@ -159,11 +159,14 @@ void kalveron::release_float_array() {
 // Scaling
 // ---------------------------------------------------------------------------
 
+// The range is taken whole, as a 32-bit difference: from -999 to 32767 is
+// 33766, which 16 bits would wrap to a negative range.
 void kalveron::get_slope(std::int16_t max_elevation, std::int16_t min_elevation) {
-  elevrange = low16(max_elevation - min_elevation);
-  console::writef("elevrange is:  %d\n", elevrange);
+  const int range = max_elevation - min_elevation;
+  elevrange = low16(range);
+  console::writef("elevrange is:  %d\n", range);
 
-  if (elevrange == 0) {
+  if (range == 0) {
     // Every valid elevation is the same: a flat grid, all at height 0.
     colormap_slope = 0;
     colormap_intercept = 0;
@@ -172,7 +175,7 @@ void kalveron::get_slope(std::int16_t max_elevation, std::int16_t min_elevation)
     // single-precision slope. Where it is exactly 0 (lowest elevation 0)
     // the rounding leaves a residue near 1e-15 whose sign decides how
     // whole-number heights truncate.
-    const long double quotient = kFullScale / elevrange;
+    const long double quotient = kFullScale / range;
     colormap_slope = static_cast<float>(quotient);
     colormap_intercept = static_cast<float>(kFullScale - quotient * max_elevation);
   }

@@ -4,6 +4,7 @@
 
 #include "KALVERON.h"
 #include "console.h"
+#include "decimal_field.h"
 #include "diagnostics.h"
 
 namespace {
@@ -14,10 +15,12 @@ constexpr std::int16_t kRowCountOffset = 267;
 
 }  // namespace
 
+// A count of more than 32767 is refused: it would wrap to another grid.
 void kalveron::get_rows_cols2() {
   strip(infile1, kRowCountOffset);
 
-  nrows = get_target(infile1);
+  const decimal_field::DecimalField rows = decimal_field::read_variable_field(infile1);
+  nrows = rows.value();
   if (infile1.at_end()) {
     infile1.close();
     diagnostics::error("%s: not a complete layer-definition module (it ends "
@@ -25,14 +28,25 @@ void kalveron::get_rows_cols2() {
                        ldef_name);
     return;
   }
+  if (rows.beyond_16_bits()) {
+    infile1.close();
+    diagnostics::error("%s: a row count beyond 32767, more than a grid can hold", ldef_name);
+    return;
+  }
   console::writef("\nnrows is:  %d\n", nrows);
 
-  ncols = get_target(infile1);
+  const decimal_field::DecimalField cols = decimal_field::read_variable_field(infile1);
+  ncols = cols.value();
   if (infile1.at_end()) {
     infile1.close();
     diagnostics::error("%s: not a complete layer-definition module (it ends "
                        "before the column count)",
                        ldef_name);
+    return;
+  }
+  if (cols.beyond_16_bits()) {
+    infile1.close();
+    diagnostics::error("%s: a column count beyond 32767, more than a grid can hold", ldef_name);
     return;
   }
   console::writef("ncols is:  %d\n", ncols);

@@ -256,11 +256,19 @@ INSTANTIATE_TEST_SUITE_P(
                  ldef_with_counts("3\x1F"
                                   "-4\x1F"),
                  "a grid of 3 rows and -4 columns cannot be made"},
-        // 1234567 keeps its low 16 bits: -10617.
+        // Neither wrapped to 16 bits (1234567 to -10617, 65556 to 20) nor read.
         LdefCase{{"oversized count"},
                  ldef_with_counts("1234567\x1F"
                                   "4\x1F"),
-                 "a grid of -10617 rows and 4 columns cannot be made"}),
+                 "a row count beyond 32767, more than a grid can hold"},
+        LdefCase{{"row count that wraps to a small one"},
+                 ldef_with_counts("65556\x1F"
+                                  "4\x1F"),
+                 "a row count beyond 32767, more than a grid can hold"},
+        LdefCase{{"column count beyond 32767"},
+                 ldef_with_counts("3\x1F"
+                                  "32768\x1F"),
+                 "a column count beyond 32767, more than a grid can hold"}),
     CaseName());
 
 // --- Counts that disagree with the cell values ----------------------------------------
