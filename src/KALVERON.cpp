@@ -75,14 +75,15 @@ void kalveron::ContainerFunction() {
   close_output();
 }
 
-// The ldef module open on infile1: its grid size, and the grids of that size.
+// The ldef module open on infile1: its grid size. The grids are made once
+// the cel0 module has shown that it can hold them (skip_cel0_ddr).
 void kalveron::read_grid_size() {
   if (!module_describes({"LDEF"}, ldef_name, "layer-definition"))
     return;
   get_rows_cols2();
-  if (diagnostics::run_stopped())
-    return;
-  setup_array(nrows, ncols);
+  if (!diagnostics::run_stopped() && (nrows < 0 || ncols < 0))
+    diagnostics::error("%s: a grid of %d rows and %d columns cannot be made", ldef_name, nrows,
+                       ncols);
 }
 
 // The cel0 module open on infile1 at its first data record: every row read,

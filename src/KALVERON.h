@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files.h"
@@ -91,8 +92,10 @@ public:
     not_whole_values,  // a CVLS length that is not whole values and 0x1E
     no_leader,         // a record without a leader, and none to reuse
     bad_directory,     // an entry whose length or position is not digits
+    wrong_fields,      // a directory of other fields than the module describes
   };
   RecordStop read_record(std::int16_t row_index);
+  std::int16_t placed_row(std::string_view cell_field, std::int16_t row_index);
   bool record_follows_directory();
   RecordStop locate_cell_values();
   RecordStop read_cell_values(std::int16_t row_index);
@@ -101,10 +104,14 @@ public:
   void keep_values16(const BYTE* values, int count, std::int16_t* row, std::int16_t& lowest,
                      std::int16_t& highest);
   void keep_range16(std::int16_t lowest, std::int16_t highest);
+  void keep_shortest(long count);
+  void keep_bytes(std::int16_t count, std::string& bytes);
   void end_cell_values(std::int16_t row_index, RecordStop stop);
   static const char* stop_reason(RecordStop stop);
   void report_cell_values_beyond_the_grid();
   bool read_cell_value_format(const char* formats);
+  void learn_record_fields(const iso8211::DescriptiveRecord& record);
+  bool holds_the_grid();
 
   // Grid storage, scaling and reorientation (grid.cpp)
   void setup_array(std::int16_t number_rows, std::int16_t number_columns);
@@ -179,6 +186,22 @@ public:
     long reused_area = 0;           // field area of a record under the reused leader; 0: none
     long reused_values_at = 0;      // where the values start in it
     long reused_values_length = 0;  // the values' bytes and their terminator
+    long reused_cell_at = 0;        // where the CELL field starts in it
+    long reused_cell_length = 0;    // its bytes and their terminator
+
+    // What the descriptive record says a data record holds: its fields'
+    // tags (empty: it could not be read), and the CELL field, whose
+    // subfield ROWI gives the row the record belongs in.
+    std::vector<std::string> fields;
+    iso8211::FieldDescription cell;
+    bool has_row_numbers = false;
+    std::string cell_bytes;  // the CELL field of the classic record being read
+
+    // The rows records have been placed in, and the records left out for
+    // their row numbers.
+    std::vector<bool> rows_placed;
+    long left_out = 0;
+    long shortest_record = -1;  // fewest values in a record of the grid; -1: none yet
   };
   Cel0Layout cel0_layout;
   std::vector<BYTE> record_buffer;  // one record read through its directory

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "KALVERON.h"
 #include "diagnostics.h"
@@ -30,6 +31,8 @@ const char* kalveron::stop_reason(RecordStop stop) {
     return "has no leader, and no leader before it to reuse";
   case RecordStop::bad_directory:
     return "has a directory entry whose length or position is not digits";
+  case RecordStop::wrong_fields:
+    return "has a directory of other fields than the module's descriptive record describes";
   case RecordStop::none:
   case RecordStop::file_ended:
     break;
@@ -66,17 +69,56 @@ void kalveron::strip_cel0_ddr() {
   skip_cel0_ddr();
 }
 
-// Opens the cel0 module on infile1 at its first data record.
+namespace {
+
+// The last field of `fields` (each ended by 0x1E, the terminator left off).
+std::string_view last_field(std::string_view fields) {
+  if (!fields.empty() && fields.back() == 0x1E)
+    fields.remove_suffix(1);
+  const std::size_t end_of_earlier = fields.rfind(static_cast<char>(0x1E));
+  return end_of_earlier == std::string_view::npos ? fields : fields.substr(end_of_earlier + 1);
+}
+
+// Records left out for their row numbers are reported one by one up to
+// this many; the rest are counted.
+constexpr long kRowNumberReports = 5;
+
+// Whether a file starts as an ISO 8211 module does: a record length of five
+// digits (a short file is left to the reading, which tells where it ends).
+bool begins_as_iso8211(std::string_view start) {
+  if (start.size() < 5)
+    return true;
+  for (char c : start.substr(0, 5))
+    if (!(c >= '0' && c <= '9') && c != ' ')
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// Opens the cel0 module on infile1 at its first data record, with the grids
+// made: once the module's size shows that it can hold them.
 void kalveron::skip_cel0_ddr() {
   // The first five characters of the file are the length of its data
   // descriptive record; skipping that many bytes reaches the first data
   // record.
   if (infile1.open(cel0_name)) {
+    if (!begins_as_iso8211(infile1.peek(5))) {
+      infile1.close();
+      diagnostics::error("%s: not an ISO 8211 module", cel0_name);
+      return;
+    }
     iso8211::DescriptiveRecord record;
     if (!module_describes({"CELL", "CVLS"}, cel0_name, "cell-values", &record))
       return;
     const iso8211::FieldDescription* values = record.field("CVLS");
     if (values && !read_cell_value_format(values->formats.c_str()))
+      return;
+    learn_record_fields(record);
+    if (!holds_the_grid())
+      return;
+    setup_array(nrows, ncols);
+    if (diagnostics::run_stopped())
       return;
     if (cel0_layout.value_bytes == 4 && !setup_float_array())
       return;
@@ -88,6 +130,81 @@ void kalveron::skip_cel0_ddr() {
     }
   }
   diagnostics::error("%s: the file cannot be opened again", cel0_name);
+}
+
+// The row a record of the grid belongs in, by the row number (ROWI) of its
+// CELL field: a record is placed in its own row whatever its place in the
+// module. One whose row number cannot be read, lies outside the grid or
+// repeats an earlier record's is left out (nrows: no row), and reported. A
+// module whose records carry no row numbers, and the records beyond the
+// grid, are placed in their order.
+std::int16_t kalveron::placed_row(std::string_view cell_field, std::int16_t row_index) {
+  if (!cel0_layout.has_row_numbers || row_index < 0 || row_index >= nrows || infile1.at_end())
+    return row_index;  // a record the end of the file cuts short is reported as such
+  std::string text;
+  for (const auto& [label, value] : iso8211::subfields(cel0_layout.cell, cell_field))
+    if (label == "ROWI")
+      text = value;
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(' ');
+  text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+  long row = 0;
+  bool digits = !text.empty() && text.size() <= 9;
+  for (char c : text) {
+    digits = digits && c >= '0' && c <= '9';
+    row = digits ? row * 10 + (c - '0') : row;
+  }
+  std::string why;
+  if (!digits)
+    why = "has no row number (ROWI) that can be read";
+  else if (row < 1 || row > nrows)
+    why = "gives row " + std::to_string(row) + ", outside the grid's " + std::to_string(nrows) +
+          " rows";
+  else if (cel0_layout.rows_placed.size() == static_cast<std::size_t>(nrows) &&
+           cel0_layout.rows_placed[row - 1])
+    why = "gives row " + std::to_string(row) + ", which an earlier record gave";
+  if (why.empty()) {
+    cel0_layout.rows_placed.resize(nrows, false);
+    cel0_layout.rows_placed[row - 1] = true;
+    return static_cast<std::int16_t>(row - 1);
+  }
+  if (++cel0_layout.left_out <= kRowNumberReports)
+    diagnostics::warning("%s: record %d of %d %s; it is left out", cel0_name, row_index + 1, nrows,
+                         why.c_str());
+  return nrows;
+}
+
+// A cel0 module holds a record of ncols values for each of the nrows rows:
+// one not an eighth of that size is far too small to be the grid the ldef
+// says (a module cut short is read up to its cut, and its rows after it are
+// void), and the grids are not made for it.
+bool kalveron::holds_the_grid() {
+  const long long least = static_cast<long long>(std::max<int>(nrows, 0)) *
+                          std::max<int>(ncols, 0) * cel0_layout.value_bytes / 8;
+  const long long size = infile1.size();
+  if (size < 0 || size >= least)
+    return true;
+  infile1.close();
+  diagnostics::error("%s: a file of %lld bytes cannot hold the %d rows of %d values %s gives",
+                     cel0_name, size, nrows, ncols, ldef_name);
+  return false;
+}
+
+// What the descriptive record says each data record holds: the fields, in
+// order, and where in the CELL field the row number ROWI is. A module whose
+// descriptive record could not be read keeps neither, and its records are
+// read in order as they come.
+void kalveron::learn_record_fields(const iso8211::DescriptiveRecord& record) {
+  cel0_layout.fields.clear();
+  for (const iso8211::FieldDescription& field : record.fields)
+    if (field.tag != "0000")  // the file control field: the descriptive record's own
+      cel0_layout.fields.push_back(field.tag);
+  const iso8211::FieldDescription* cell = record.field("CELL");
+  cel0_layout.cell = cell ? *cell : iso8211::FieldDescription();
+  cel0_layout.has_row_numbers = false;
+  if (cell)
+    for (const auto& [label, value] : iso8211::subfields(*cell, std::string()))
+      cel0_layout.has_row_numbers = cel0_layout.has_row_numbers || label == "ROWI";
 }
 
 // Record layouts, by leader identifier (dp is the base address read at bytes
@@ -122,7 +239,9 @@ kalveron::RecordStop kalveron::read_record(std::int16_t row_index) {
   if (record_follows_directory())
     return read_record_by_directory(row_index);
   const RecordStop stop = locate_cell_values();
-  return stop == RecordStop::none ? read_cell_values(row_index) : stop;
+  return stop == RecordStop::none
+             ? read_cell_values(placed_row(last_field(cel0_layout.cell_bytes), row_index))
+             : stop;
 }
 
 // Says why the reading ends at this record, and ends it: infile1 is closed.
@@ -145,10 +264,17 @@ void kalveron::end_cell_values(std::int16_t row_index, RecordStop stop) {
 // The records beyond the last row are read to the end of the file, or to
 // one that cannot be followed, to count them.
 void kalveron::report_cell_values_beyond_the_grid() {
+  if (cel0_layout.left_out > kRowNumberReports)
+    diagnostics::warning("%s: %ld records in all are left out for their row numbers", cel0_name,
+                         cel0_layout.left_out);
   if (longest_record > ncols)
     diagnostics::warning("%s: records of up to %d values for a grid of %d columns; the values "
                          "beyond column %d are left out",
                          cel0_name, longest_record, ncols, ncols);
+  if (cel0_layout.shortest_record >= 0 && cel0_layout.shortest_record < ncols)
+    diagnostics::warning("%s: records of as few as %ld values for a grid of %d columns; the "
+                         "cells beyond them are void",
+                         cel0_name, cel0_layout.shortest_record, ncols);
   if (!infile1.is_open() || infile1.peek().empty())
     return;
   long records = nrows;
@@ -157,7 +283,11 @@ void kalveron::report_cell_values_beyond_the_grid() {
     if (read_record(nrows) != RecordStop::none)  // a row outside the grid: nothing is kept
       break;
   } while (!infile1.peek().empty());
-  diagnostics::warning("%s: %ld records for a grid of %d rows; the records beyond row %d are left "
-                       "out",
-                       cel0_name, records, nrows, nrows);
+  if (nrows == 0)
+    diagnostics::warning("%s: %ld records, but %s gives a grid of 0 rows; they are left out",
+                         cel0_name, records, ldef_name);
+  else
+    diagnostics::warning("%s: %ld records for a grid of %d rows; the records beyond row %d are "
+                         "left out",
+                         cel0_name, records, nrows, nrows);
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "KALVERON.h"
 #include "cell_values.h"
@@ -48,6 +50,31 @@ kalveron::RecordStop stop_for(iso8211::LayoutFault fault) {
   return kalveron::RecordStop::none;
 }
 
+// Whether a record's directory holds the fields the descriptive record
+// describes, each once: a directory that names CVLS twice, or one field for
+// another, is no record of this module. With no description, any does.
+bool holds_the_described_fields(const iso8211::RecordLayout& layout,
+                                const std::vector<std::string>& described) {
+  if (described.empty())
+    return true;
+  std::vector<std::string> tags;
+  for (const iso8211::DirectoryEntry& entry : layout.entries)
+    tags.push_back(entry.tag);
+  std::vector<std::string> expected = described;
+  std::sort(tags.begin(), tags.end());
+  std::sort(expected.begin(), expected.end());
+  return tags == expected;
+}
+
+// Whether the values of a CVLS field `length` bytes long fit a row of `cols`
+// values only at the other width (2 bytes for 4, 4 for 2): the format names
+// the wrong width, and the record cannot be read at its own.
+bool read_as_other_width(std::size_t length, std::size_t width, int cols) {
+  const std::size_t other = width == 2 ? 4 : 2;
+  return cols > 0 && length - 1 != width * static_cast<std::size_t>(cols) &&
+         length - 1 == other * static_cast<std::size_t>(cols);
+}
+
 }  // namespace
 
 // The classic layouts are those of the 30 m quads: 16-bit values, and an
@@ -82,7 +109,7 @@ kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) 
   if (start.size() < 7)
     return RecordStop::file_ended;  // no leader, nor a field area, is that short
   const bool own_leader = start[6] == 'D' || start[6] == 'R';
-  std::size_t values_at, values_length;
+  std::size_t values_at, values_length, cell_at, cell_length;
 
   if (own_leader) {
     record_buffer.resize(kLeaderBytes);
@@ -110,6 +137,11 @@ kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) 
     const iso8211::DirectoryEntry* values = layout.entry("CVLS");
     if (!values)
       return RecordStop::no_values_field;
+    if (!holds_the_described_fields(layout, cel0_layout.fields))
+      return RecordStop::wrong_fields;
+    const iso8211::DirectoryEntry* cell = layout.entry("CELL");
+    cell_at = cell ? layout.base + cell->position : 0;
+    cell_length = cell ? cell->length : 0;
     data_offset = low16(static_cast<long>(values->position));
     values_at = layout.base + values->position;
     values_length = values->length;
@@ -117,6 +149,8 @@ kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) 
       cel0_layout.reused_area = static_cast<long>(layout.length - layout.base);
       cel0_layout.reused_values_at = static_cast<long>(values->position);
       cel0_layout.reused_values_length = static_cast<long>(values->length);
+      cel0_layout.reused_cell_at = static_cast<long>(cell ? cell->position : 0);
+      cel0_layout.reused_cell_length = static_cast<long>(cell_length);
     }
   } else {
     if (cel0_layout.reused_area <= 0)
@@ -129,15 +163,20 @@ kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) 
     leader_id = record_buffer.size() > 6 ? record_buffer[6] : 0;
     values_at = static_cast<std::size_t>(cel0_layout.reused_values_at);
     values_length = static_cast<std::size_t>(cel0_layout.reused_values_length);
+    cell_at = static_cast<std::size_t>(cel0_layout.reused_cell_at);
+    cell_length = static_cast<std::size_t>(cel0_layout.reused_cell_length);
   }
 
   const std::size_t width = static_cast<std::size_t>(cel0_layout.value_bytes);
-  if (values_length < 1 || (values_length - 1) % width != 0)
+  if (values_length < 1 || (values_length - 1) % width != 0 ||
+      read_as_other_width(values_length, width, ncols))
     return RecordStop::not_whole_values;
   tempchar = record_buffer[values_at + values_length - 1];
   if (tempchar != kFieldTerminator)
     return RecordStop::no_terminator;
-  return read_values_field(row_index, record_buffer.data() + values_at,
+  const std::string_view cell_field(reinterpret_cast<const char*>(record_buffer.data()) + cell_at,
+                                    cell_length > 0 ? cell_length - 1 : 0);
+  return read_values_field(placed_row(cell_field, row_index), record_buffer.data() + values_at,
                            static_cast<long>((values_length - 1) / width));
 }
 
@@ -149,8 +188,10 @@ kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const B
   data_elements = low16(std::min<long>(count, INT16_MAX));
   const bool in_grid = row_index >= 0 && row_index < nrows;
   const long kept = in_grid ? std::min<long>(count, ncols) : 0;
-  if (in_grid)
+  if (in_grid) {
     longest_record = std::max(longest_record, data_elements);
+    keep_shortest(data_elements);
+  }
 
   if (cel0_layout.value_bytes == 4) {
     float lowest = min_float_elevation, highest = max_float_elevation;
@@ -192,6 +233,22 @@ void kalveron::keep_values16(const BYTE* values, int count, std::int16_t* row, s
   }
 }
 
+// The fewest values a record of the grid has had.
+void kalveron::keep_shortest(long count) {
+  if (cel0_layout.shortest_record < 0 || count < cel0_layout.shortest_record)
+    cel0_layout.shortest_record = count;
+}
+
+// `count` bytes of infile1 into `bytes`, as strip() would skip them.
+void kalveron::keep_bytes(std::int16_t count, std::string& bytes) {
+  for (int k = 0; k < count; ++k) {
+    const int c = infile1.get();
+    if (c < 0)
+      return;
+    bytes += static_cast<char>(c);
+  }
+}
+
 // The range of the valid elevations read so far, lowest..highest: as it
 // is, and widened by the starting values of min_elevation and max_elevation
 // (0 and 9000), as those have always been kept during the reading.
@@ -213,10 +270,18 @@ kalveron::RecordStop kalveron::locate_cell_values() {
   strip(infile1, 1);
   leader_id = ReadOneByte(infile1);
 
+  // The bytes before the values are kept: the last field of them is the
+  // CELL field, which gives the record's row.
+  std::string& before_values = cel0_layout.cell_bytes;
+  before_values.clear();
   if (leader_id != 'D' && leader_id != 'R') {
-    ReadOneByte(infile1);
-    for (int c = infile1.get(); c >= 0 && c != kFieldTerminator;)
+    before_values += static_cast<char>(ReadOneByte(infile1));
+    for (int c = infile1.get(); c >= 0;) {
+      before_values += static_cast<char>(c);
+      if (c == kFieldTerminator)
+        break;
       c = infile1.get();
+    }
     return RecordStop::none;
   }
 
@@ -234,10 +299,11 @@ kalveron::RecordStop kalveron::locate_cell_values() {
   data_elements = low16((get_length(infile1, 2) - 1) / 2);
   data_offset = get_length(infile1, 2);
   if (own_leader) {
-    strip(infile1, low16(data_offset + 1));
+    keep_bytes(low16(data_offset + 1), before_values);
   } else {
-    strip(infile1, low16(data_offset - 1));
+    keep_bytes(low16(data_offset - 1), before_values);
     tempchar = ReadOneByte(infile1);
+    before_values += static_cast<char>(tempchar);
   }
   return RecordStop::none;
 }
@@ -280,6 +346,8 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
       std::fill_n(row, kept, kUnreadElevation);
     return infile1.at_end() ? RecordStop::file_ended : RecordStop::no_terminator;
   }
+  if (row)
+    keep_shortest(data_elements);
   keep_range16(lowest, highest);
   return RecordStop::none;
 }

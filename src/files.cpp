@@ -68,6 +68,11 @@ bool files::InputFile::open(const char* name) {
   return fd_ >= 0;
 }
 
+long long files::InputFile::size() const {
+  struct stat status;
+  return fd_ >= 0 && fstat(fd_, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
 void files::InputFile::close() {
   if (fd_ >= 0)
     ::close(fd_);

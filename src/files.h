@@ -43,6 +43,8 @@ public:
   // read.
   std::string_view peek(std::size_t at_least = 1);
 
+  long long size() const;  // the open file's size in bytes; -1 when it cannot be told
+
   bool at_end() const { return at_end_; }    // a read found no byte
   int read_error() const { return error_; }  // errno of a failed read, or 0
   // Why the last open failed: its errno, EISDIR for a directory, ENODEV for

@@ -66,13 +66,27 @@ TEST_P(TruncatedCellValues, ConvertsTheRowsBeforeTheCut) {
     record_end.push_back(module(m).size());
   ASSERT_EQ(record_end.back(), whole.size());
 
+  // A module not an eighth of the grid's values is refused before the grids
+  // are made. A cut that short leaves no descriptive record to say that the
+  // values are 4 bytes wide: they count as 2.
+  const std::size_t least = rows * cols * 2 / 8;
+  ASSERT_LT(least, record_end[0]);
+
   TempDir dir;
   dir.write("1234ldef.ddf", sdts::ldef_module(rows, cols));
   for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     dir.write("1234cel0.ddf", whole.substr(0, cut));
+    ::remove(dir.file("out.tga").c_str());
     const RunResult run = run_with_pipes(dir.path(), kNames);
     const std::string tga = dir.read("out.tga");
+    if (cut < least) {
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.err, "kalveron: 1234cel0.ddf: a file of " + std::to_string(cut) +
+                             " bytes cannot hold the 4 rows of 5 values 1234ldef.ddf gives\n");
+      EXPECT_FALSE(dir.exists("out.tga"));
+      continue;
+    }
     ASSERT_EQ(tga.size(), tga_layout::file_size(rows, cols));
 
     int complete = 0;
@@ -319,7 +333,11 @@ TEST_P(MismatchedPair, ConvertsTheGridAndSaysWhatWasLeftOut) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MismatchedPair,
     ::testing::Values(
-        MismatchCase{{"more columns than values"}, 4, 8, ""},
+        MismatchCase{{"more columns than values"},
+                     4,
+                     8,
+                     "kalveron: 1234cel0.ddf: records of as few as 6 values for a grid of 8 "
+                     "columns; the cells beyond them are void\n"},
         MismatchCase{{"fewer rows than records"},
                      2,
                      6,
@@ -353,14 +371,16 @@ TEST(LargestCounts, ThirtyTwoThousandRowsOrColumns) {
   EXPECT_EQ(tga.substr(12, 4), std::string("\x03\x00\xFF\x7F", 4));
 
   dir.write("1234ldef.ddf", sdts::ldef_module(2, 32767));
-  dir.write("1234cel0.ddf", sdts::cel0_module(sdts::Grid(2, 499, 100), sdts::Layout::own_leaders));
+  sdts::Grid wide(2, 32767, 100);
+  wide.at(1, 32766) = sdts::kVoid;
+  dir.write("1234cel0.ddf", sdts::cel0_module(wide, sdts::Layout::own_leaders));
   run = run_with_pipes(dir.path(), kNames, 30000);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   tga = dir.read("out.tga");
   ASSERT_EQ(tga.size(), tga_layout::file_size(2, 32767));
   EXPECT_EQ(tga.substr(12, 4), std::string("\xFF\x7F\x02\x00", 4));
-  EXPECT_FALSE(is_void(pixel(tga, 2, 32767, 0, 498)));
-  EXPECT_TRUE(is_void(pixel(tga, 2, 32767, 0, 499)));
+  EXPECT_FALSE(is_void(pixel(tga, 2, 32767, 0, 32766)));
+  EXPECT_TRUE(is_void(pixel(tga, 2, 32767, 1, 32766)));
 }
 
 // --- A module that is not the one asked for --------------------------------------
@@ -462,20 +482,24 @@ TEST(Output, FullDiskIsReported) {
 #endif
 #endif
 
+// The grids are made once the cel0 module has shown that it can hold them;
+// under a limit of 30 MB the three grids of 3000 x 3000 (54 MB) cannot be.
 TEST(Memory, GridsThatDoNotFitAreReported) {
 #ifdef KALVERON_UNDER_ASAN
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
   TempDir dir;
-  dir.write("1234ldef.ddf", sdts::ldef_module(32767, 32767));
-  dir.write("1234cel0.ddf", sdts::cel0_module(quad(3, 3), sdts::Layout::own_leaders));
+  dir.write("1234ldef.ddf", sdts::ldef_module(3000, 3000));
+  dir.write("1234cel0.ddf",
+            sdts::cel0_module(sdts::Grid(3000, 375, 100), sdts::Layout::reused_leader));
+  dir.write("out.tga", "the image of an earlier run");
   const RunResult run = run_process(
-      dir.path(), {"/bin/sh", "-c", std::string("ulimit -v 400000 && exec ") + KALVERON_EXE},
-      kNames, 30000);
+      dir.path(), {"/bin/sh", "-c", std::string("ulimit -v 30000 && exec ") + KALVERON_EXE}, kNames,
+      30000);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err, "kalveron: not enough memory for the grids of 32767 rows and 32767 columns\n");
-  EXPECT_EQ(run.out.find("cel0.ddf module"), std::string::npos);
-  EXPECT_FALSE(dir.exists("out.tga"));
+  EXPECT_EQ(run.err, "kalveron: not enough memory for the grids of 3000 rows and 3000 columns\n");
+  EXPECT_EQ(run.out.find("output TGA file"), std::string::npos);
+  EXPECT_EQ(dir.read("out.tga"), "the image of an earlier run");
 #endif
 }
 
