@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the converter as an ldef or a cel0 module and runs
 // the real stages over them, the dialogue answered from a pipe. The input's
-// leading bytes say which module it is (fuzz_input.h); an ldef whose counts
-// ask for a large grid is only read for its counts.
+// leading bytes say which module it is (fuzz_input.h). An ldef's counts may
+// ask for any grid: one its cel0 cannot hold is refused before it is made.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,23 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string cel0 = scratch() + "/cel0.ddf";
 
   if (input.is_ldef) {
+    // Any counts: a grid larger than the cel0 module can hold is refused
+    // before it is made, and negative ones before the cel0 is read.
     write_file(ldef, input.module);
-    // Only the counts when they are large: a grid of 32767 x 32767 would
-    // take gigabytes. Negative counts stop the run before any grid.
-    int rows, cols;
-    {
-      console::use_streams(STDIN_FILENO, console_sink());
-      kalveron counts{starting_values_only};
-      counts.infile1.open(ldef.c_str());
-      counts.get_rows_cols2();
-      rows = counts.nrows;
-      cols = counts.ncols;
-    }
-    if (rows < 0 || cols < 0 || static_cast<long>(rows) * cols <= 1 << 16) {
-      write_file(cel0,
-                 sdts::cel0_module(sdts::synthetic_terrain(6, 7, 1), sdts::Layout::reused_leader));
-      convert(ldef, cel0);
-    }
+    write_file(cel0,
+               sdts::cel0_module(sdts::synthetic_terrain(6, 7, 1), sdts::Layout::reused_leader));
+    convert(ldef, cel0);
   } else {
     write_file(ldef, sdts::ldef_module(input.rows, input.cols));
     write_file(cel0, input.module);
