@@ -113,15 +113,17 @@ std::string trimmed(const std::string& text) {
 // The file in `folder` a catalog names: that name, or the one name that
 // differs from it only in letter case (transfers unpacked on a system that
 // changed the case). "" when there is none, or when two names differ from it
-// only in letter case (`ambiguous`). Only regular files count.
+// only in letter case (`ambiguous`). A name that is there but no regular
+// file (a directory, a link to a device) is found, for its open to refuse.
 std::string file_in(const std::string& folder, const std::string& name, bool* ambiguous = nullptr) {
   if (ambiguous)
     *ambiguous = false;
-  if (is_file(in_folder(folder, name)))
+  struct stat status;
+  if (!name.empty() && ::stat(in_folder(folder, name).c_str(), &status) == 0)
     return in_folder(folder, name);
   std::string match;
   for (const std::string& candidate : names_in(folder)) {
-    if (upper(candidate) == upper(name) && is_file(in_folder(folder, candidate))) {
+    if (upper(candidate) == upper(name) && candidate != "." && candidate != "..") {
       if (!match.empty()) {
         if (ambiguous)
           *ambiguous = true;

@@ -197,6 +197,33 @@ RunResult run_process(const std::string& dir, const std::vector<std::string>& ar
   return run;
 }
 
+pid_t start_process(const std::string& dir, const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int nothing = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd)
+      ::dup2(nothing, fd);
+    if (::chdir(dir.c_str()) == 0)
+      ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
+int wait_for_exit(pid_t child, int timeout_ms) {
+  int exit_status = -1;
+  if (!reap(child, Clock::now() + std::chrono::milliseconds(timeout_ms), &exit_status)) {
+    kill_and_reap(child);
+    return -1;
+  }
+  return exit_status;
+}
+
 PtySession::PtySession(const std::string& dir) : PtySession(dir, {KALVERON_EXE}) {}
 
 PtySession::PtySession(const std::string& dir, const std::vector<std::string>& argv) {

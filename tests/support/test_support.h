@@ -121,6 +121,13 @@ RunResult run_with_pipes(const std::string& dir, const std::string& input, int t
 RunResult run_process(const std::string& dir, const std::vector<std::string>& argv,
                       const std::string& input, int timeout_ms = 10000);
 
+// A command started in `dir` in a session of its own, with no standard
+// input and its output thrown away, not waited for; and the wait for it:
+// its exit status, or -1 when a signal ended it (or it did not end within
+// `timeout_ms`, and was killed).
+pid_t start_process(const std::string& dir, const std::vector<std::string>& argv);
+int wait_for_exit(pid_t child, int timeout_ms = 30000);
+
 // The converter running on a pseudo-terminal: everything it writes, and the
 // echo of everything typed, as the user's screen receives it.
 class PtySession {
