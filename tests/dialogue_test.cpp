@@ -214,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"ldef a directory"}, 0, "/", "/: a directory, not a file"},
         RefusalCase{{"empty ldef name"}, 0, "", "an empty name names no file"},
         RefusalCase{{"cel0 a pipe"}, 1, "pipe.ddf", "pipe.ddf: a pipe or a socket, not a file"},
+        RefusalCase{{"ldef a device"}, 0, "/dev/zero", "/dev/zero: a device, not a file"},
+        RefusalCase{{"cel0 a device"}, 1, "/dev/zero", "/dev/zero: a device, not a file"},
         RefusalCase{{"cel0 name too long"},
                     1,
                     kLongInput,
