@@ -13,21 +13,26 @@ namespace {
 constexpr char kUsage[] =
     "Usage: kalveron [--scene FILE.pov] LDEF CEL0 OUT.tga\n"
     "  or:  kalveron [--scene FILE.pov] TRANSFER [OUT.tga]\n"
+    "  or:  kalveron --output-dir DIR [--scene] TRANSFER...\n"
     "  or:  kalveron\n"
     "Converts a 7.5-minute SDTS DEM (a 30 m or a 10 m quad) into a 16-bit height field\n"
     "in an uncompressed 24-bit TGA image, for POV-Ray.\n"
     "\n"
     "  LDEF CEL0 OUT.tga  the layer-definition and cell-values modules, and the image\n"
-    "  TRANSFER           an unpacked transfer: its folder, or its catalog module\n"
-    "                     xxxxCATD.DDF; the image is xxxx.tga in the current folder\n"
-    "                     unless OUT.tga is given\n"
+    "  TRANSFER           a transfer: its folder, its catalog module xxxxCATD.DDF, or\n"
+    "                     the archive it was shipped as (.tar.gz, .tgz, .tar); the\n"
+    "                     image is xxxx.tga in the current folder (the archive's name\n"
+    "                     up to its first dot for an archive) unless OUT.tga is given\n"
     "  (no arguments)     the dialogue: the three names are asked for in turn\n"
     "\n"
     "Options:\n"
+    "  --output-dir DIR   convert each TRANSFER into DIR (made if missing), the image\n"
+    "                     named after the transfer's archive or folder; --scene then\n"
+    "                     writes a scene beside each image\n"
     "  --scene FILE.pov   also write a POV-Ray scene of the quad: povray FILE.pov\n"
     "                     (it draws the quad from FILE-surface.tga and FILE-mask.pgm,\n"
     "                     written beside it)\n"
-    "  --help             show this help and exit\n"
+    "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "  --                 end of the options\n"
     "\n"
@@ -47,12 +52,26 @@ command_line::Request wrong(const std::string& problem) {
   return request;
 }
 
+// Whether the command line is a batch: --output-dir among its options. Its
+// --scene then takes no name.
+bool is_batch(int argc, const char* const* argv) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string argument = argv[k];
+    if (argument == "--")
+      return false;
+    if (argument == "--output-dir" || argument.rfind("--output-dir=", 0) == 0)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 command_line::Request command_line::parse(int argc, const char* const* argv) {
   Request request;
   if (argc <= 1)
     return request;
+  const bool batch = is_batch(argc, argv);
   bool options = true;
   for (int k = 1; k < argc; ++k) {
     const std::string argument = argv[k];
@@ -60,13 +79,23 @@ command_line::Request command_line::parse(int argc, const char* const* argv) {
       request.names.push_back(argument);
     } else if (argument == "--") {
       options = false;
-    } else if (argument == "--help") {
+    } else if (argument == "--help" || argument == "-h") {
       request.form = Form::help;
       return request;
     } else if (argument == "--version") {
       request.form = Form::version;
       return request;
+    } else if (batch && argument == "--scene") {
+      request.scenes = true;
+    } else if (argument == "--output-dir" || argument.rfind("--output-dir=", 0) == 0) {
+      if (argument == "--output-dir" && k + 1 == argc)
+        return wrong("--output-dir needs the name of a folder");
+      request.output_dir = argument == "--output-dir" ? argv[++k] : argument.substr(13);
+      if (request.output_dir.empty())
+        return wrong("--output-dir needs the name of a folder");
     } else if (argument == "--scene" || argument.rfind("--scene=", 0) == 0) {
+      if (batch)
+        return wrong("--scene takes no name in a batch: each scene is named after its image");
       if (argument == "--scene" && k + 1 == argc)
         return wrong("--scene needs the name of the scene file");
       request.scene = argument == "--scene" ? argv[++k] : argument.substr(8);
@@ -76,8 +105,14 @@ command_line::Request command_line::parse(int argc, const char* const* argv) {
       return wrong("unknown option " + argument);
     }
   }
-  if (request.names.empty() || request.names.size() > 3)
-    return wrong(request.names.empty() ? "no files named" : "more names than LDEF CEL0 OUT.tga");
+  if (request.names.empty())
+    return wrong(batch ? "no transfers named" : "no files named");
+  if (batch) {
+    request.form = Form::batch;
+    return request;
+  }
+  if (request.names.size() > 3)
+    return wrong("more names than LDEF CEL0 OUT.tga");
   request.form = Form::convert;
   return request;
 }

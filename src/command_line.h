@@ -1,5 +1,6 @@
-// The command line: none at all for the dialogue, or the names of the files
-// to convert (LDEF CEL0 OUT.tga, or TRANSFER [OUT.tga]) and options.
+// The command line: none at all for the dialogue, the names of the files
+// to convert (LDEF CEL0 OUT.tga, or TRANSFER [OUT.tga]) and options, or a
+// batch of transfers into one folder (--output-dir DIR TRANSFER...).
 #ifndef KALVERON_COMMAND_LINE_H
 #define KALVERON_COMMAND_LINE_H
 
@@ -11,6 +12,7 @@ namespace command_line {
 enum class Form {
   dialogue,  // no arguments: the names are asked for
   convert,   // names given
+  batch,     // --output-dir DIR and the transfers
   help,      // --help
   version,   // --version
   wrong,     // an unknown option, a missing option value, a wrong number of names
@@ -18,8 +20,10 @@ enum class Form {
 
 struct Request {
   Form form = Form::dialogue;
-  std::vector<std::string> names;  // 1 to 3 of them for Form::convert
+  std::vector<std::string> names;  // 1 to 3 of them for Form::convert, the transfers of a batch
   std::string scene;               // --scene FILE.pov, or ""
+  std::string output_dir;          // --output-dir DIR of a batch
+  bool scenes = false;             // --scene in a batch: a scene beside each image
   std::string problem;             // what is wrong, for Form::wrong
 };
 

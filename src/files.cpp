@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +50,83 @@ int open_readable(const char* name) {
   return fd;
 }
 
+// The folders held in memory, each a map of its files' names to their bytes.
+using HeldFolder = std::map<std::string, std::shared_ptr<const std::string>>;
+std::map<std::string, HeldFolder> g_held_folders;
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// The bytes of a file of a folder held in memory, or null.
+std::shared_ptr<const std::string> held_file(const std::string& path) {
+  const auto folder = g_held_folders.find(parent_of(path));
+  if (folder == g_held_folders.end())
+    return nullptr;
+  const auto file = folder->second.find(path.substr(path.find_last_of('/') + 1));
+  return file == folder->second.end() ? nullptr : file->second;
+}
+
 }  // namespace
+
+void files::hold_folder(const std::string& folder,
+                        const std::vector<std::pair<std::string, std::string>>& files) {
+  HeldFolder& held = g_held_folders[folder];
+  held.clear();
+  for (const auto& [name, bytes] : files)
+    held[name] = std::make_shared<const std::string>(bytes);
+}
+
+void files::let_go_folder(const std::string& folder) {
+  g_held_folders.erase(folder);
+}
+
+files::Kind files::kind_of(const std::string& path) {
+  if (g_held_folders.count(path))
+    return Kind::folder;
+  if (held_file(path))
+    return Kind::regular;
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0)
+    return Kind::none;
+  return S_ISREG(status.st_mode)   ? Kind::regular
+         : S_ISDIR(status.st_mode) ? Kind::folder
+                                   : Kind::other;
+}
+
+std::vector<std::string> files::names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  const auto held = g_held_folders.find(folder);
+  if (held != g_held_folders.end()) {
+    for (const auto& file : held->second)
+      names.push_back(file.first);
+  } else if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir))
+      names.push_back(entry->d_name);
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool files::read_whole(const std::string& path, std::size_t limit, std::string& bytes) {
+  InputFile file;
+  if (!file.open(path.c_str()) || file.size() < 0 || static_cast<std::size_t>(file.size()) > limit)
+    return false;
+  bytes.resize(static_cast<std::size_t>(file.size()));
+  bytes.resize(file.read(reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size()));
+  return file.read_error() == 0;
+}
+
+bool files::make_folders(const std::string& path) {
+  if (path.empty() || kind_of(path) == Kind::folder)
+    return true;
+  const std::string parent = parent_of(path);
+  if (parent != path && parent != "." && !make_folders(parent))
+    return false;
+  return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
 
 files::InputFile::~InputFile() {
   close();
@@ -63,12 +141,20 @@ bool files::InputFile::open(const char* name) {
   open_error_ = ENOMEM;
   if (!buffer_)
     return false;
+  if ((memory_ = held_file(name))) {
+    next_ = reinterpret_cast<const unsigned char*>(memory_->data());
+    end_ = next_ + memory_->size();
+    open_error_ = 0;
+    return true;
+  }
   fd_ = open_readable(name);
   open_error_ = fd_ >= 0 ? 0 : errno;
   return fd_ >= 0;
 }
 
 long long files::InputFile::size() const {
+  if (memory_)
+    return static_cast<long long>(memory_->size());
   struct stat status;
   return fd_ >= 0 && fstat(fd_, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
 }
@@ -77,6 +163,7 @@ void files::InputFile::close() {
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
+  memory_.reset();
   next_ = end_ = nullptr;
 }
 
@@ -150,7 +237,7 @@ constexpr int kMostTemporaries = 8;
 char g_temporaries[kMostTemporaries][PATH_MAX];
 volatile std::sig_atomic_t g_temporary_used[kMostTemporaries];
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 extern "C" void remove_temporaries_and_end(int signal_number) {
   for (int k = 0; k < kMostTemporaries; ++k)

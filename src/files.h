@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace files {
 
@@ -24,7 +26,7 @@ public:
   // device, a FIFO or a socket. Any earlier state is forgotten.
   bool open(const char* name);
   void close();  // harmless when already closed
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return fd_ >= 0 || memory_; }
 
   // The next byte, or -1 when there is none (end of file or a read error).
   int get() {
@@ -55,6 +57,7 @@ private:
   int refill();
 
   int fd_ = -1;
+  std::shared_ptr<const std::string> memory_;  // a file of a folder held in memory
   std::unique_ptr<unsigned char[]> buffer_;
   const unsigned char* next_ = nullptr;
   const unsigned char* end_ = nullptr;
@@ -118,6 +121,28 @@ private:
 // Whether two names name one and the same regular file (another path, a
 // link): the same device and inode.
 bool same_file(const char* a, const char* b);
+
+// What a path names, on disk or among the folders held in memory.
+enum class Kind { none, regular, folder, other };
+Kind kind_of(const std::string& path);
+
+// The names in a folder, sorted ("." and ".." among them on disk).
+std::vector<std::string> names_in(const std::string& folder);
+
+// The whole of a regular file of at most `limit` bytes; false when it is
+// not one, cannot be read or is larger.
+bool read_whole(const std::string& path, std::size_t limit, std::string& bytes);
+
+// A folder held in memory: the files of an archive, named `folder`/NAME,
+// read as files on disk are (InputFile, kind_of, names_in, read_whole)
+// until it is let go. A folder of that path on disk is hidden meanwhile.
+void hold_folder(const std::string& folder,
+                 const std::vector<std::pair<std::string, std::string>>& files);
+void let_go_folder(const std::string& folder);
+
+// Makes the folder `path` and every folder above it that is missing; false
+// (errno set) when it cannot be made.
+bool make_folders(const std::string& path);
 
 // Whether two names name one file: the same file (same_file), or, for names
 // of files not there yet, the same name in the same folder.

@@ -1,130 +1,13 @@
 // The program: the dialogue when started without arguments, the conversion
-// of the files named on the command line otherwise, and the scene of the
-// converted quad when one is asked for.
+// of the files named on the command line, or a batch of transfers.
 #include <cstdio>
 #include <new>
 
 #include "KALVERON.h"
+#include "batch.h"
 #include "command_line.h"
-#include "console.h"
 #include "diagnostics.h"
-#include "scene.h"
-#include "transfer.h"
-
-namespace {
-
-// The files a command line names: LDEF CEL0 OUT, or a transfer and an
-// optional OUT; and the transfer's spatial reference and data dictionary,
-// which only a scene reads. False (reported) when a transfer's modules
-// cannot be found.
-bool files_named(const command_line::Request& request, kalveron::named_files& files,
-                 transfer::Modules& modules) {
-  const std::vector<std::string>& names = request.names;
-  if (names.size() == 3) {
-    files.ldef = names[0];
-    files.cel0 = names[1];
-    files.output = names[2];
-    modules.iref = transfer::iref_beside(files.ldef);
-    modules.ddsh = transfer::module_beside(files.ldef, "DDSH");
-    return true;
-  }
-  std::string why;
-  if (!transfer::find_modules(names[0], modules, why)) {
-    diagnostics::error("%s", why.c_str());
-    return false;
-  }
-  if (!modules.warning.empty())
-    diagnostics::warning("%s", modules.warning.c_str());
-  files.ldef = modules.ldef;
-  files.cel0 = modules.cel0;
-  files.output = names.size() == 2 ? names[1] : modules.prefix + ".tga";
-  return true;
-}
-
-// What the scene takes from the transfer: the cell size of its IREF module
-// and the unit of its elevations. A unit other than metres or feet is
-// reported and taken as metres.
-scene::Setting scene_setting(const transfer::Modules& modules) {
-  scene::Setting setting;
-  double x, y;
-  std::string problem;
-  if (transfer::cell_size(modules.iref, x, y, problem)) {
-    setting.cell_x = x;
-    setting.cell_y = y;
-  } else if (!problem.empty()) {
-    diagnostics::warning("%s; the scene takes the usual size", problem.c_str());
-  }
-  const std::string unit = transfer::elevation_unit(modules.ddsh);
-  if (unit == "FEET" || unit == "FOOT" || unit == "FT") {
-    setting.metres_per_unit = 0.3048;
-    console::write("elevations are in feet: the scene gives them in metres\n");
-  } else if (!unit.empty() && unit != "METERS" && unit != "METRES" && unit != "METER" &&
-             unit != "METRE" && unit != "M") {
-    diagnostics::warning("%s: elevations in the unit \"%s\", which is not known; the scene "
-                         "takes them as metres",
-                         modules.ddsh.c_str(), unit.c_str());
-  }
-  return setting;
-}
-
-// Whether an output would take the place of a file the run reads, or of
-// another output: reported, and then nothing is written. Every file of the
-// transfer counts, through any path or link to it.
-bool outputs_replace_inputs(const kalveron::named_files& files, const transfer::Modules& modules,
-                            const std::string& scene_name) {
-  std::vector<std::string> outputs = {files.output};
-  if (!scene_name.empty()) {
-    const scene::Files scene = scene::files_of(scene_name);
-    outputs.insert(outputs.end(), {scene.scene, scene.surface, scene.mask});
-  }
-  std::vector<std::string> inputs = {modules.catalog, modules.iref, modules.ddsh};
-  inputs.insert(inputs.end(), modules.listed.begin(), modules.listed.end());
-  for (std::size_t k = 0; k < outputs.size(); ++k) {
-    const char* output = outputs[k].c_str();
-    if (files::same_file(output, files.ldef.c_str()) ||
-        files::same_file(output, files.cel0.c_str())) {
-      diagnostics::error("%s: the output would replace one of the modules read; nothing was "
-                         "written",
-                         output);
-      return true;
-    }
-    for (const std::string& input : inputs) {
-      if (!input.empty() && files::same_file(output, input.c_str())) {
-        diagnostics::error("%s: the output would replace %s, a module of the transfer; "
-                           "nothing was written",
-                           output, input.c_str());
-        return true;
-      }
-    }
-    for (std::size_t j = 0; j < k; ++j) {
-      if (files::same_path(output, outputs[j].c_str())) {
-        diagnostics::error("%s: the scene and the image would be one file; nothing was written",
-                           output);
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-// The conversion of the files a command line names, and the scene.
-void convert(const command_line::Request& request) {
-  kalveron::named_files files;
-  transfer::Modules modules;
-  if (!files_named(request, files, modules) ||
-      outputs_replace_inputs(files, modules, request.scene) ||
-      (!request.scene.empty() && !scene::name_is_readable(request.scene)))
-    return;
-  const scene::Setting setting = request.scene.empty() ? scene::Setting() : scene_setting(modules);
-  const bool warned = diagnostics::exit_status() != 0;
-  kalveron conversion(files);
-  if (warned)
-    diagnostics::keep_warning();
-  if (!request.scene.empty() && !diagnostics::run_stopped())
-    scene::write(conversion, request.scene, setting);
-}
-
-}  // namespace
+#include "named_conversion.h"
 
 int main(int argc, char** argv) {
   const command_line::Request request = command_line::parse(argc, argv);
@@ -144,8 +27,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kalveron: %s\n%s", request.problem.c_str(), command_line::usage());
       return 2;
     case command_line::Form::convert:
-      convert(request);
+      named_conversion::run(request.names, request.scene);
       break;
+    case command_line::Form::batch:
+      return batch::run(request.output_dir, request.names, request.scenes);
     }
   } catch (const std::bad_alloc&) {
     // Every output not yet whole has been removed on the way here.

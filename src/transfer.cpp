@@ -11,12 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <dirent.h>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
 #include <vector>
 
+#include "files.h"
 #include "iso8211.h"
 
 namespace {
@@ -25,13 +22,11 @@ namespace {
 constexpr std::size_t kLargestSmallModule = std::size_t{1} << 20;
 
 bool is_folder(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return files::kind_of(path) == files::Kind::folder;
 }
 
 bool is_file(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  return files::kind_of(path) == files::Kind::regular;
 }
 
 std::string upper(std::string text) {
@@ -54,14 +49,7 @@ std::string in_folder(const std::string& folder, const std::string& name) {
 }
 
 std::vector<std::string> names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir))
-      names.push_back(entry->d_name);
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return files::names_in(folder);
 }
 
 // The files named like ????KIND.DDF in either letter case ("KIND" upper case).
@@ -82,13 +70,8 @@ std::string listed(const std::vector<std::string>& names) {
 }
 
 bool read_small_module(const std::string& path, iso8211::Module& module) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      static_cast<std::size_t>(status.st_size) > kLargestSmallModule)
-    return false;
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes(std::istreambuf_iterator<char>(in), {});
-  return iso8211::read_module(bytes, module);
+  std::string bytes;
+  return files::read_whole(path, kLargestSmallModule, bytes) && iso8211::read_module(bytes, module);
 }
 
 // The subfield `label` of field `tag` in a record, or "".
@@ -118,8 +101,7 @@ std::string trimmed(const std::string& text) {
 std::string file_in(const std::string& folder, const std::string& name, bool* ambiguous = nullptr) {
   if (ambiguous)
     *ambiguous = false;
-  struct stat status;
-  if (!name.empty() && ::stat(in_folder(folder, name).c_str(), &status) == 0)
+  if (!name.empty() && files::kind_of(in_folder(folder, name)) != files::Kind::none)
     return in_folder(folder, name);
   std::string match;
   for (const std::string& candidate : names_in(folder)) {

@@ -69,12 +69,8 @@ void write_transfer(const TempDir& dir, const sdts::Grid& grid,
 
 // The image the dialogue writes for a sound pair of `grid`.
 std::string image_of(const sdts::Grid& grid) {
-  TempDir dir;
-  dir.write("1234ldef.ddf", sdts::ldef_module(grid.rows, grid.cols));
-  dir.write("1234cel0.ddf", sdts::cel0_module(grid, sdts::Layout::own_leaders));
-  const RunResult run = run_with_pipes(dir.path(), "1234ldef.ddf\n1234cel0.ddf\nout.tga\n");
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  return dir.read("out.tga");
+  return dialogue_image(sdts::ldef_module(grid.rows, grid.cols),
+                        sdts::cel0_module(grid, sdts::Layout::own_leaders));
 }
 
 enum class Image {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace sdts {
 namespace {
@@ -447,6 +448,58 @@ bool write_transfer(const std::string& prefix, int rows, int cols, const std::st
          write_file(prefix + "iref.ddf", iref_module(cell, cell)) &&
          write_file(prefix + "ddsh.ddf", ddsh_module(unit)) &&
          write_file(prefix + "catd.ddf", catalog_module(catalog));
+}
+
+std::string tar_archive(const std::vector<TarMember>& members) {
+  std::string archive;
+  for (const TarMember& member : members) {
+    std::string header(512, '\0');
+    auto put = [&header](std::size_t at, const std::string& text) {
+      header.replace(at, text.size(), text);
+    };
+    auto octal = [](unsigned long value, int digits) {
+      char text[24];
+      std::snprintf(text, sizeof text, "%0*lo", digits, value);
+      return std::string(text);
+    };
+    put(0, member.path.substr(0, 100));
+    put(100, octal(0644, 7));
+    put(108, octal(0, 7));
+    put(116, octal(0, 7));
+    const std::size_t size = member.kind == '0' ? member.bytes.size() : 0;
+    put(124, octal(size, 11));
+    put(136, octal(0, 11));
+    put(148, std::string(8, ' '));
+    header[156] = member.kind;
+    put(157, member.link.substr(0, 100));
+    put(257, std::string("ustar\0", 6) + "00");
+    unsigned long sum = 0;
+    for (char c : header)
+      sum += static_cast<unsigned char>(c);
+    put(148, octal(sum, 6) + std::string("\0 ", 2));
+    archive += header;
+    if (size > 0)
+      archive += member.bytes + std::string((512 - size % 512) % 512, '\0');
+  }
+  return archive + std::string(1024, '\0');
+}
+
+std::string gzipped(const std::string& bytes) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
+                   Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflate cannot be started");
+  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END)
+    throw std::runtime_error("deflate did not finish");
+  return out;
 }
 
 bool write_file(const std::string& path, const std::string& bytes) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sdts {
@@ -106,6 +107,24 @@ FloatGrid quad_terrain_10m(int rows, int cols, unsigned seed, bool lake);
 // written.
 bool write_transfer(const std::string& prefix, int rows, int cols, const std::string& cel0,
                     double cell, const std::string& unit);
+
+// One member of a tar archive: its path in the archive, its bytes, and its
+// kind as the header's type flag gives it ('0' a regular file, '2' a
+// symbolic link to `link`, '5' a folder, ...).
+struct TarMember {
+  std::string path, bytes;
+  char kind;
+  std::string link;
+
+  TarMember(std::string path_, std::string bytes_, char kind_ = '0', std::string link_ = "")
+      : path(std::move(path_)), bytes(std::move(bytes_)), kind(kind_), link(std::move(link_)) {}
+};
+
+// A POSIX ustar archive of the members, closed by its two blocks of zeros.
+std::string tar_archive(const std::vector<TarMember>& members);
+
+// The bytes as one gzip stream.
+std::string gzipped(const std::string& bytes);
 
 // Writes bytes to a file; false when the file cannot be written.
 bool write_file(const std::string& path, const std::string& bytes);

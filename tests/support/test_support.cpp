@@ -197,6 +197,15 @@ RunResult run_process(const std::string& dir, const std::vector<std::string>& ar
   return run;
 }
 
+std::string dialogue_image(const std::string& ldef, const std::string& cel0) {
+  TempDir dir;
+  dir.write("1234ldef.ddf", ldef);
+  dir.write("1234cel0.ddf", cel0);
+  const RunResult run = run_with_pipes(dir.path(), "1234ldef.ddf\n1234cel0.ddf\nout.tga\n");
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  return dir.read("out.tga");
+}
+
 pid_t start_process(const std::string& dir, const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& arg : argv)

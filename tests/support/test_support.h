@@ -117,6 +117,9 @@ struct RunResult {
 // new session, so it has no controlling terminal.
 RunResult run_with_pipes(const std::string& dir, const std::string& input, int timeout_ms = 10000);
 
+// The image the dialogue writes for a pair of modules.
+std::string dialogue_image(const std::string& ldef, const std::string& cel0);
+
 // The same for any command line (argv[0] is the program's path).
 RunResult run_process(const std::string& dir, const std::vector<std::string>& argv,
                       const std::string& input, int timeout_ms = 10000);

@@ -1,0 +1,26 @@
+// Many transfers in one command: each converted into a folder of images,
+// one after another, a failure of one reported and the others going on.
+#ifndef KALVERON_BATCH_H
+#define KALVERON_BATCH_H
+
+#include <string>
+#include <vector>
+
+namespace batch {
+
+// The image a transfer gets in a batch: the name of its archive up to the
+// first dot ("1107834" of 1107834.DEM.SDTS.TAR.GZ), of its folder, or of
+// the folder its catalog is in, with ".tga".
+std::string image_name(const std::string& transfer);
+
+// Converts each transfer into `folder` (made if missing), with a scene
+// beside each image when `scenes`. Standard output gets, for each, a line
+// naming the transfer and its image before its reports, and a closing line
+// that counts the images written and the transfers that failed. Two
+// transfers that would get one image: the second fails. Gives the exit
+// status: 1 when any failed.
+int run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes);
+
+}  // namespace batch
+
+#endif

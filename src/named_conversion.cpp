@@ -1,0 +1,151 @@
+// The conversion of the files a command line names: LDEF CEL0 OUT, or a
+// transfer (a folder, a catalog or an archive) and an optional OUT; the
+// checks made before anything is written, and the scene after the image.
+#include "named_conversion.h"
+
+#include <cstdio>
+
+#include "KALVERON.h"
+#include "archive.h"
+#include "console.h"
+#include "diagnostics.h"
+#include "files.h"
+#include "scene.h"
+#include "transfer.h"
+
+namespace {
+
+using named_conversion::default_image;
+
+// An archive's members are let go once its transfer is converted.
+void let_go(const std::vector<std::string>& names) {
+  if (names.size() <= 2 && archive::is_archive_name(names[0]))
+    files::let_go_folder(names[0]);
+}
+
+// The files a command line names: LDEF CEL0 OUT, or a transfer and an
+// optional OUT; and the transfer's spatial reference and data dictionary,
+// which only a scene reads. False (reported) when a transfer's modules
+// cannot be found.
+bool files_named(const std::vector<std::string>& names, kalveron::named_files& files,
+                 transfer::Modules& modules) {
+  if (names.size() == 3) {
+    files.ldef = names[0];
+    files.cel0 = names[1];
+    files.output = names[2];
+    modules.iref = transfer::iref_beside(files.ldef);
+    modules.ddsh = transfer::module_beside(files.ldef, "DDSH");
+    return true;
+  }
+  std::string why;
+  if (archive::is_archive_name(names[0]) && !archive::hold_as_folder(names[0], why)) {
+    diagnostics::error("%s", why.c_str());
+    return false;
+  }
+  if (!transfer::find_modules(names[0], modules, why)) {
+    diagnostics::error("%s", why.c_str());
+    return false;
+  }
+  if (!modules.warning.empty())
+    diagnostics::warning("%s", modules.warning.c_str());
+  if (archive::is_archive_name(names[0]))
+    modules.listed.push_back(names[0]);  // the archive itself is read too
+  files.ldef = modules.ldef;
+  files.cel0 = modules.cel0;
+  files.output = names.size() == 2 ? names[1] : default_image(names[0], modules.prefix);
+  return true;
+}
+
+// What the scene takes from the transfer: the cell size of its IREF module
+// and the unit of its elevations. A unit other than metres or feet is
+// reported and taken as metres.
+scene::Setting scene_setting(const transfer::Modules& modules) {
+  scene::Setting setting;
+  double x, y;
+  std::string problem;
+  if (transfer::cell_size(modules.iref, x, y, problem)) {
+    setting.cell_x = x;
+    setting.cell_y = y;
+  } else if (!problem.empty()) {
+    diagnostics::warning("%s; the scene takes the usual size", problem.c_str());
+  }
+  const std::string unit = transfer::elevation_unit(modules.ddsh);
+  if (unit == "FEET" || unit == "FOOT" || unit == "FT") {
+    setting.metres_per_unit = 0.3048;
+    console::write("elevations are in feet: the scene gives them in metres\n");
+  } else if (!unit.empty() && unit != "METERS" && unit != "METRES" && unit != "METER" &&
+             unit != "METRE" && unit != "M") {
+    diagnostics::warning("%s: elevations in the unit \"%s\", which is not known; the scene "
+                         "takes them as metres",
+                         modules.ddsh.c_str(), unit.c_str());
+  }
+  return setting;
+}
+
+// Whether an output would take the place of a file the run reads, or of
+// another output: reported, and then nothing is written. Every file of the
+// transfer counts, through any path or link to it.
+bool outputs_replace_inputs(const kalveron::named_files& files, const transfer::Modules& modules,
+                            const std::string& scene_name) {
+  std::vector<std::string> outputs = {files.output};
+  if (!scene_name.empty()) {
+    const scene::Files scene = scene::files_of(scene_name);
+    outputs.insert(outputs.end(), {scene.scene, scene.surface, scene.mask});
+  }
+  std::vector<std::string> inputs = {modules.catalog, modules.iref, modules.ddsh};
+  inputs.insert(inputs.end(), modules.listed.begin(), modules.listed.end());
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    const char* output = outputs[k].c_str();
+    if (files::same_file(output, files.ldef.c_str()) ||
+        files::same_file(output, files.cel0.c_str())) {
+      diagnostics::error("%s: the output would replace one of the modules read; nothing was "
+                         "written",
+                         output);
+      return true;
+    }
+    for (const std::string& input : inputs) {
+      if (!input.empty() && files::same_file(output, input.c_str())) {
+        diagnostics::error("%s: the output would replace %s, a module of the transfer; "
+                           "nothing was written",
+                           output, input.c_str());
+        return true;
+      }
+    }
+    for (std::size_t j = 0; j < k; ++j) {
+      if (files::same_path(output, outputs[j].c_str())) {
+        diagnostics::error("%s: the scene and the image would be one file; nothing was written",
+                           output);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void named_conversion::run(const std::vector<std::string>& names, const std::string& scene) {
+  kalveron::named_files files;
+  transfer::Modules modules;
+  const bool found = files_named(names, files, modules);
+  if (!found || outputs_replace_inputs(files, modules, scene) ||
+      (!scene.empty() && !scene::name_is_readable(scene))) {
+    let_go(names);
+    return;
+  }
+  const scene::Setting setting = scene.empty() ? scene::Setting() : scene_setting(modules);
+  const bool warned = diagnostics::exit_status() != 0;
+  {
+    kalveron conversion(files);
+    if (warned)
+      diagnostics::keep_warning();
+    if (!scene.empty() && !diagnostics::run_stopped())
+      scene::write(conversion, scene, setting);
+  }
+  let_go(names);
+}
+
+std::string named_conversion::default_image(const std::string& transfer,
+                                            const std::string& prefix) {
+  return archive::is_archive_name(transfer) ? archive::stem(transfer) + ".tga" : prefix + ".tga";
+}
