@@ -1,7 +1,8 @@
 // make_seeds DIR: writes the fuzzers' starting inputs: for the module fuzzer,
 // valid modules of both record layouts of the 30 m and the 10 m quads in its
 // input format; in DIR/catalog, for the catalog fuzzer, a catalog and a
-// spatial reference module.
+// spatial reference module; in DIR/archive, for the archive fuzzer, gzipped
+// and plain tar archives of a transfer of each kind.
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
@@ -13,8 +14,9 @@ int main(int argc, char** argv) {
   if (argc != 2)
     return 2;
   const std::string dir = argv[1];
-  if (::mkdir((dir + "/catalog").c_str(), 0755) != 0 && errno != EEXIST)
-    return 1;
+  for (const char* sub : {"/catalog", "/archive"})
+    if (::mkdir((dir + sub).c_str(), 0755) != 0 && errno != EEXIST)
+      return 1;
   const sdts::Grid grid = sdts::synthetic_terrain(5, 6, 2);
   bool written = sdts::write_file(dir + "/ldef", fuzz_input::ldef(sdts::ldef_module(5, 6)));
   written &=
@@ -35,5 +37,23 @@ int main(int argc, char** argv) {
                               sdts::catalog_module({{"LDEF", "Layer Definition", "7018LDEF.DDF"},
                                                     {"CEL0", "Cell Values", "7018CEL0.DDF"}}));
   written &= sdts::write_file(dir + "/catalog/iref", sdts::iref_module(30, 30));
+  // A transfer of each kind, its modules and a catalog, as an archive.
+  auto transfer = [](const std::string& cel0) {
+    return sdts::tar_archive(
+        {{"7018/7018CATD.DDF",
+          sdts::catalog_module({{"IREF", "Internal Spatial Reference", "7018IREF.DDF"},
+                                {"DDSH", "Data Dictionary/Schema", "7018DDSH.DDF"},
+                                {"LDEF", "Layer Definition", "7018LDEF.DDF"},
+                                {"CEL0", "Cell Values", "7018CEL0.DDF"}})},
+         {"7018/7018IREF.DDF", sdts::iref_module(30, 30)},
+         {"7018/7018DDSH.DDF", sdts::ddsh_module("METERS")},
+         {"7018/7018LDEF.DDF", sdts::ldef_module(5, 6)},
+         {"7018/7018CEL0.DDF", cel0}});
+  };
+  const std::string thirty = transfer(sdts::cel0_module(grid, sdts::Layout::reused_leader));
+  const std::string ten = transfer(sdts::cel0_module(ten_metre, sdts::Layout::own_leaders));
+  written &= sdts::write_file(dir + "/archive/30m.tar.gz", sdts::gzipped(thirty));
+  written &= sdts::write_file(dir + "/archive/10m.tar.gz", sdts::gzipped(ten));
+  written &= sdts::write_file(dir + "/archive/30m.tar", thirty);
   return written ? 0 : 1;
 }
