@@ -86,9 +86,15 @@ void kalveron::read_grid_size() {
                        ncols);
 }
 
-// The cel0 module open on infile1 at its first data record: every row read,
-// the range reported, the heights computed.
+// The cel0 module open on infile1 at its first data record: every row read
+// (read_cell_rows), the range reported, the heights computed
+// (scale_cell_values).
 void kalveron::convert_cell_values() {
+  read_cell_rows();
+  scale_cell_values();
+}
+
+void kalveron::read_cell_rows() {
   // One data record per grid row. A record that ends the reading (the file
   // ends early, or its layout cannot be followed) closes infile1; the rows
   // not read stay void and the conversion goes on.
@@ -99,7 +105,10 @@ void kalveron::convert_cell_values() {
   }
   report_cell_values_beyond_the_grid();
   infile1.close();
+}
 
+// The range of the rows read reported, and the heights computed from it.
+void kalveron::scale_cell_values() {
   if (float_array) {
     // A 10 m quad: the same reports with the centimetres.
     if (max_float_elevation < min_float_elevation)

@@ -48,6 +48,8 @@ public:
   void ContainerFunction();
   void read_grid_size();
   void convert_cell_values();
+  void read_cell_rows();
+  void scale_cell_values();
   void close_output();
 
   // The run for scripts (KALVERON.cpp): the files named beforehand, no

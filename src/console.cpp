@@ -22,12 +22,24 @@ std::FILE* output() {
 
 }  // namespace
 
+namespace {
+bool g_quiet = false;
+}  // namespace
+
+void console::set_quiet(bool quiet) {
+  g_quiet = quiet;
+}
+
 void console::write(const char* text) {
+  if (g_quiet)
+    return;
   std::fputs(text, output());
   std::fflush(output());
 }
 
 void console::writef(const char* format, ...) {
+  if (g_quiet)
+    return;
   va_list args;
   va_start(args, format);
   std::vfprintf(output(), format, args);

@@ -15,6 +15,10 @@ namespace console {
 void write(const char* text);
 void writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// While quiet, nothing is written: the reports of each quad of a mosaic,
+// which reports the whole instead.
+void set_quiet(bool quiet);
+
 // Pushes out whatever the console has not yet written, so that a report on
 // another stream comes after it.
 void flush();

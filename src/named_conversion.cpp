@@ -18,10 +18,36 @@ namespace {
 using named_conversion::default_image;
 
 // An archive's members are let go once its transfer is converted.
-void let_go(const std::vector<std::string>& names) {
-  if (names.size() <= 2 && archive::is_archive_name(names[0]))
-    files::let_go_folder(names[0]);
+void let_go_archive(const std::vector<std::string>& names) {
+  if (names.size() <= 2)
+    named_conversion::let_go(names[0]);
 }
+
+}  // namespace
+
+bool named_conversion::find_transfer(const std::string& transfer, transfer::Modules& modules) {
+  std::string why;
+  if (archive::is_archive_name(transfer) && !archive::hold_as_folder(transfer, why)) {
+    diagnostics::error("%s", why.c_str());
+    return false;
+  }
+  if (!transfer::find_modules(transfer, modules, why)) {
+    diagnostics::error("%s", why.c_str());
+    return false;
+  }
+  if (!modules.warning.empty())
+    diagnostics::warning("%s", modules.warning.c_str());
+  if (archive::is_archive_name(transfer))
+    modules.listed.push_back(transfer);  // the archive itself is read too
+  return true;
+}
+
+void named_conversion::let_go(const std::string& transfer) {
+  if (archive::is_archive_name(transfer))
+    files::let_go_folder(transfer);
+}
+
+namespace {
 
 // The files a command line names: LDEF CEL0 OUT, or a transfer and an
 // optional OUT; and the transfer's spatial reference and data dictionary,
@@ -33,33 +59,26 @@ bool files_named(const std::vector<std::string>& names, kalveron::named_files& f
     files.ldef = names[0];
     files.cel0 = names[1];
     files.output = names[2];
-    modules.iref = transfer::iref_beside(files.ldef);
+    modules.iref = transfer::module_beside(files.ldef, "IREF");
     modules.ddsh = transfer::module_beside(files.ldef, "DDSH");
+    modules.rsdf = transfer::module_beside(files.ldef, "RSDF");
+    modules.xref = transfer::module_beside(files.ldef, "XREF");
     return true;
   }
-  std::string why;
-  if (archive::is_archive_name(names[0]) && !archive::hold_as_folder(names[0], why)) {
-    diagnostics::error("%s", why.c_str());
+  if (!named_conversion::find_transfer(names[0], modules))
     return false;
-  }
-  if (!transfer::find_modules(names[0], modules, why)) {
-    diagnostics::error("%s", why.c_str());
-    return false;
-  }
-  if (!modules.warning.empty())
-    diagnostics::warning("%s", modules.warning.c_str());
-  if (archive::is_archive_name(names[0]))
-    modules.listed.push_back(names[0]);  // the archive itself is read too
   files.ldef = modules.ldef;
   files.cel0 = modules.cel0;
   files.output = names.size() == 2 ? names[1] : default_image(names[0], modules.prefix);
   return true;
 }
 
-// What the scene takes from the transfer: the cell size of its IREF module
-// and the unit of its elevations. A unit other than metres or feet is
-// reported and taken as metres.
-scene::Setting scene_setting(const transfer::Modules& modules) {
+}  // namespace
+
+// What the scene takes from the transfer: the cell size of its IREF module,
+// the unit of its elevations, and where it lies when it can be placed. A
+// unit other than metres or feet is reported and taken as metres.
+scene::Setting named_conversion::scene_setting(const transfer::Modules& modules) {
   scene::Setting setting;
   double x, y;
   std::string problem;
@@ -82,11 +101,10 @@ scene::Setting scene_setting(const transfer::Modules& modules) {
   return setting;
 }
 
-// Whether an output would take the place of a file the run reads, or of
-// another output: reported, and then nothing is written. Every file of the
-// transfer counts, through any path or link to it.
-bool outputs_replace_inputs(const kalveron::named_files& files, const transfer::Modules& modules,
-                            const std::string& scene_name) {
+// Every file of the transfer counts, through any path or link to it.
+bool named_conversion::outputs_replace_inputs(const kalveron::named_files& files,
+                                              const transfer::Modules& modules,
+                                              const std::string& scene_name) {
   std::vector<std::string> outputs = {files.output};
   if (!scene_name.empty()) {
     const scene::Files scene = scene::files_of(scene_name);
@@ -122,15 +140,13 @@ bool outputs_replace_inputs(const kalveron::named_files& files, const transfer::
   return false;
 }
 
-}  // namespace
-
 void named_conversion::run(const std::vector<std::string>& names, const std::string& scene) {
   kalveron::named_files files;
   transfer::Modules modules;
   const bool found = files_named(names, files, modules);
   if (!found || outputs_replace_inputs(files, modules, scene) ||
       (!scene.empty() && !scene::name_is_readable(scene))) {
-    let_go(names);
+    let_go_archive(names);
     return;
   }
   const scene::Setting setting = scene.empty() ? scene::Setting() : scene_setting(modules);
@@ -142,7 +158,7 @@ void named_conversion::run(const std::vector<std::string>& names, const std::str
     if (!scene.empty() && !diagnostics::run_stopped())
       scene::write(conversion, scene, setting);
   }
-  let_go(names);
+  let_go_archive(names);
 }
 
 std::string named_conversion::default_image(const std::string& transfer,

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "KALVERON.h"
+#include "scene.h"
+#include "transfer.h"
+
 namespace named_conversion {
 
 // Converts LDEF CEL0 OUT, or TRANSFER [OUT], and writes the scene `scene`
@@ -17,6 +21,20 @@ void run(const std::vector<std::string>& names, const std::string& scene);
 // The image a transfer gets when none is named: the archive's name up to
 // its first dot for an archive, else the transfer's prefix ("7018.tga").
 std::string default_image(const std::string& transfer, const std::string& prefix);
+
+// The modules of a transfer as the command line names it: a folder, a
+// catalog, or an archive, whose members are then held in memory until
+// let_go. Reported when they cannot be found.
+bool find_transfer(const std::string& transfer, transfer::Modules& modules);
+void let_go(const std::string& transfer);
+
+// What the scene of a transfer takes from it (transfer.h), problems reported.
+scene::Setting scene_setting(const transfer::Modules& modules);
+
+// Whether an output would take the place of a file the run reads, or of
+// another output: reported, and then nothing is written.
+bool outputs_replace_inputs(const kalveron::named_files& files, const transfer::Modules& modules,
+                            const std::string& scene_name);
 
 }  // namespace named_conversion
 

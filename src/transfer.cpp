@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -134,9 +135,10 @@ bool from_catalog(const std::string& catalog, transfer::Modules& found, std::str
   }
   // The first two are needed; without the others the cell size and the
   // unit are the usual ones.
-  std::string* wanted[] = {&found.ldef, &found.cel0, &found.iref, &found.ddsh};
-  const char* kinds[] = {"LDEF", "CEL0", "IREF", "DDSH"};
-  for (int k = 0; k < 4; ++k) {
+  std::string* wanted[] = {&found.ldef, &found.cel0, &found.iref,
+                           &found.ddsh, &found.rsdf, &found.xref};
+  const char* kinds[] = {"LDEF", "CEL0", "IREF", "DDSH", "RSDF", "XREF"};
+  for (int k = 0; k < 6; ++k) {
     std::string file;
     for (const iso8211::DataRecord& record : module.records)
       if (upper(trimmed(subfield(module, record, "CATD", "NAME"))) == kinds[k])
@@ -186,6 +188,8 @@ bool from_names(const std::string& folder, transfer::Modules& found, std::string
   found.cel0 = in_folder(folder, cel0s[0]);
   found.iref = transfer::iref_beside(found.ldef);
   found.ddsh = transfer::module_beside(found.ldef, "DDSH");
+  found.rsdf = transfer::module_beside(found.ldef, "RSDF");
+  found.xref = transfer::module_beside(found.ldef, "XREF");
   found.prefix = ldefs[0].substr(0, 4);
   return true;
 }
@@ -315,4 +319,79 @@ bool transfer::cell_size(const std::string& iref, double& x, double& y, std::str
   problem = iref + ": a cell size of \"" + xhrs + "\" by \"" + yhrs +
             "\" metres is none a DEM can have (0.01 m to 100 km)";
   return false;
+}
+
+namespace {
+
+// A subfield of a spatial address: a 32-bit binary integer, most
+// significant byte first, where the format says B(32); else a decimal.
+bool address_component(const std::string& formats, const std::string& text, double& value) {
+  if (formats.find("B(32)") != std::string::npos) {
+    if (text.size() != 4)
+      return false;
+    std::uint32_t bits = 0;
+    for (char c : text)
+      bits = bits << 8 | static_cast<unsigned char>(c);
+    value = static_cast<std::int32_t>(bits);
+    return true;
+  }
+  return read_decimal(trimmed(text), value);
+}
+
+// The real subfield `label` of the first record's field `tag`.
+bool real_subfield(const iso8211::Module& module, const std::string& tag, const std::string& label,
+                   double& value) {
+  return !module.records.empty() &&
+         read_decimal(trimmed(subfield(module, module.records[0], tag, label)), value);
+}
+
+}  // namespace
+
+bool transfer::place_of(const Modules& modules, Place& place, std::string& why) {
+  const std::string where = modules.catalog.empty() ? modules.ldef : modules.catalog;
+  const struct {
+    const std::string& path;
+    const char* what;
+  } needed[] = {{modules.iref, "internal spatial reference (IREF)"},
+                {modules.rsdf, "raster definition (RSDF)"},
+                {modules.xref, "external spatial reference (XREF)"}};
+  for (const auto& module : needed) {
+    if (module.path.empty()) {
+      why = where + ": no " + module.what + " module to place the quad by";
+      return false;
+    }
+  }
+  iso8211::Module iref, rsdf, xref;
+  double sfax, sfay, xorg, yorg;
+  if (!read_small_module(modules.iref, iref) || !real_subfield(iref, "IREF", "SFAX", sfax) ||
+      !real_subfield(iref, "IREF", "SFAY", sfay) || !real_subfield(iref, "IREF", "XORG", xorg) ||
+      !real_subfield(iref, "IREF", "YORG", yorg) ||
+      !real_subfield(iref, "IREF", "XHRS", place.cell_x) ||
+      !real_subfield(iref, "IREF", "YHRS", place.cell_y) || !plausible_cell_size(place.cell_x) ||
+      !plausible_cell_size(place.cell_y)) {
+    why = modules.iref + ": no scale factors, offsets and cell size that can be read";
+    return false;
+  }
+  const iso8211::FieldDescription* sadr =
+      read_small_module(modules.rsdf, rsdf) ? rsdf.description.field("SADR") : nullptr;
+  double x, y;
+  if (!sadr || rsdf.records.empty() ||
+      !address_component(sadr->formats, subfield(rsdf, rsdf.records[0], "SADR", "X"), x) ||
+      !address_component(sadr->formats, subfield(rsdf, rsdf.records[0], "SADR", "Y"), y)) {
+    why = modules.rsdf + ": no spatial address (SADR) that can be read";
+    return false;
+  }
+  place.easting = sfax * x + xorg;
+  place.northing = sfay * y + yorg;
+  if (!read_small_module(modules.xref, xref) || xref.records.empty()) {
+    why = modules.xref + ": not an external spatial reference module that can be read";
+    return false;
+  }
+  place.zone = trimmed(subfield(xref, xref.records[0], "XREF", "ZONE"));
+  place.datum = upper(trimmed(subfield(xref, xref.records[0], "XREF", "HDAT")));
+  if (place.zone.empty()) {
+    why = modules.xref + ": no UTM zone";
+    return false;
+  }
+  return true;
 }

@@ -15,6 +15,8 @@ namespace transfer {
 // none.
 struct Modules {
   std::string ldef, cel0, iref, ddsh, prefix;
+  std::string rsdf, xref;  // the raster definition and external reference, or ""
+
   std::string catalog;              // "" when found by their names
   std::vector<std::string> listed;  // every file the catalog names that is there
   std::string warning;              // what the lookup had to work around, or ""
@@ -43,6 +45,20 @@ std::string elevation_unit(const std::string& ddsh);
 // reason in `problem` when what it gives is not a decimal size from 0.01 m
 // to 100 km.
 bool cell_size(const std::string& iref, double& x, double& y, std::string& problem);
+
+// Where a transfer's quad lies: the UTM position of its top-left cell (the
+// raster definition's spatial address SADR, through the IREF module's scale
+// factors SFAX, SFAY and offsets XORG, YORG), the cell size (IREF XHRS,
+// YHRS), and the zone and horizontal datum (XREF ZONE, HDAT).
+struct Place {
+  double easting = 0, northing = 0;
+  double cell_x = 0, cell_y = 0;
+  std::string zone, datum;
+};
+
+// False with the reason in `why`, naming the module, when a module that
+// places the quad is missing or cannot be read.
+bool place_of(const Modules& modules, Place& place, std::string& why);
 
 }  // namespace transfer
 

@@ -169,6 +169,43 @@ std::string ddsh_module(const std::string& elevation_unit) {
                 3, 3);
 }
 
+std::string rsdf_module(const Place& place, int rows, int cols) {
+  auto binary32 = [](long value) {
+    const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
+    std::string bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+      bytes += static_cast<char>((bits >> shift) & 0xFF);
+    return bytes;
+  };
+  return record('L',
+                {file_control("RASTER DEFINITION"),
+                 description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
+                 description("RSDF", "1600;&", "RASTER DEFINITION", "MODN!RCID!OBRP!AREO!RWXT!CLXT",
+                             "(A,I,2A,2I)"),
+                 description("SADR", "1600;&", "SPATIAL ADDRESS", "X!Y", "(2B(32))")},
+                3, 4) +
+         record('D',
+                {record_id(1),
+                 {"RSDF",
+                  subfields({"RSDF", "1", "G2", "TL", std::to_string(rows), std::to_string(cols)})},
+                 {"SADR", binary32(place.easting) + binary32(place.northing) + kFieldTerminator}},
+                3, 3);
+}
+
+std::string xref_module(const Place& place) {
+  return record('L',
+                {file_control("EXTERNAL SPATIAL REFERENCE"),
+                 description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
+                 description("XREF", "1600;&", "EXTERNAL SPATIAL REFERENCE",
+                             "MODN!RCID!RSNM!VDAT!HDAT!ZONE", "(A,I,4A)")},
+                3, 4) +
+         record('D',
+                {record_id(1),
+                 {"XREF", subfields({"XREF", "1", "UTM", "NGVD", place.datum,
+                                     std::to_string(place.zone)})}},
+                3, 3);
+}
+
 namespace {
 
 int digit_count(std::size_t value) {
@@ -434,20 +471,87 @@ FloatGrid quad_terrain_10m(int rows, int cols, unsigned seed, bool lake) {
   return grid;
 }
 
-bool write_transfer(const std::string& prefix, int rows, int cols, const std::string& cel0,
-                    double cell, const std::string& unit) {
+namespace {
+
+bool write_transfer_of(const std::string& prefix, int rows, int cols, const std::string& cel0,
+                       double cell, const std::string& unit, const Place* place) {
   const std::string name = prefix.substr(prefix.find_last_of('/') + 1);
-  const std::vector<CatalogEntry> catalog = {
-      {"CATD", "Catalog/Directory", name + "catd.ddf"},
-      {"IREF", "Internal Spatial Reference", name + "iref.ddf"},
-      {"DDSH", "Data Dictionary/Schema", name + "ddsh.ddf"},
-      {"LDEF", "Layer Definition", name + "ldef.ddf"},
-      {"CEL0", "Cell Values", name + "cel0.ddf"}};
+  std::vector<CatalogEntry> catalog = {{"CATD", "Catalog/Directory", name + "catd.ddf"},
+                                       {"IREF", "Internal Spatial Reference", name + "iref.ddf"},
+                                       {"DDSH", "Data Dictionary/Schema", name + "ddsh.ddf"},
+                                       {"LDEF", "Layer Definition", name + "ldef.ddf"},
+                                       {"CEL0", "Cell Values", name + "cel0.ddf"}};
+  if (place) {
+    catalog.push_back({"RSDF", "Raster Definition", name + "rsdf.ddf"});
+    catalog.push_back({"XREF", "External Spatial Reference", name + "xref.ddf"});
+    if (!write_file(prefix + "rsdf.ddf", rsdf_module(*place, rows, cols)) ||
+        !write_file(prefix + "xref.ddf", xref_module(*place)))
+      return false;
+  }
   return write_file(prefix + "ldef.ddf", ldef_module(rows, cols)) &&
          write_file(prefix + "cel0.ddf", cel0) &&
          write_file(prefix + "iref.ddf", iref_module(cell, cell)) &&
          write_file(prefix + "ddsh.ddf", ddsh_module(unit)) &&
          write_file(prefix + "catd.ddf", catalog_module(catalog));
+}
+
+// The ragged, slanted line through an overlap of `overlap` cells starting at
+// `start`: where a tile's own cells end along it, at step `along`.
+int split_at(int start, int overlap, int along) {
+  return start + overlap / 2 + (along / 7) % 3 - 1;
+}
+
+template <class G, class Cell>
+std::vector<Tile<G>> cut(const G& whole, int down, int across, int overlap, Cell void_cell) {
+  const int rows = (whole.rows + (down - 1) * overlap) / down;
+  const int cols = (whole.cols + (across - 1) * overlap) / across;
+  std::vector<Tile<G>> tiles;
+  for (int i = 0; i < down; ++i) {
+    for (int j = 0; j < across; ++j) {
+      Tile<G> tile;
+      tile.row = i * (rows - overlap);
+      tile.col = j * (cols - overlap);
+      const int height = i + 1 == down ? whole.rows - tile.row : rows;
+      const int width = j + 1 == across ? whole.cols - tile.col : cols;
+      tile.grid = G(height, width, void_cell);
+      for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+          const int y = tile.row + r, x = tile.col + c;
+          // The tile owns the cell between the lines through its overlaps.
+          const bool after_north = i == 0 || y >= split_at(tile.row, overlap, x);
+          const bool before_south =
+              i + 1 == down || y < split_at(tile.row + rows - overlap, overlap, x);
+          const bool after_west = j == 0 || x >= split_at(tile.col, overlap, y);
+          const bool before_east =
+              j + 1 == across || x < split_at(tile.col + cols - overlap, overlap, y);
+          if (after_north && before_south && after_west && before_east)
+            tile.grid.at(r, c) = whole.at(y, x);
+        }
+      }
+      tiles.push_back(std::move(tile));
+    }
+  }
+  return tiles;
+}
+
+}  // namespace
+
+bool write_transfer(const std::string& prefix, int rows, int cols, const std::string& cel0,
+                    double cell, const std::string& unit) {
+  return write_transfer_of(prefix, rows, cols, cel0, cell, unit, nullptr);
+}
+
+bool write_placed_transfer(const std::string& prefix, int rows, int cols, const std::string& cel0,
+                           double cell, const std::string& unit, const Place& place) {
+  return write_transfer_of(prefix, rows, cols, cel0, cell, unit, &place);
+}
+
+std::vector<Tile<Grid>> tiles_of(const Grid& whole, int down, int across, int overlap) {
+  return cut(whole, down, across, overlap, kVoid);
+}
+
+std::vector<Tile<FloatGrid>> tiles_of(const FloatGrid& whole, int down, int across, int overlap) {
+  return cut(whole, down, across, overlap, kFloatVoid);
 }
 
 std::string tar_archive(const std::vector<TarMember>& members) {

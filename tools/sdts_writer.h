@@ -84,6 +84,22 @@ std::string iref_module(double x_resolution, double y_resolution);
 // attribute ELEVATION, its unit ("METERS", "FEET").
 std::string ddsh_module(const std::string& elevation_unit);
 
+// Where a quad lies: the UTM position of its top-left cell in metres (as
+// the raster definition's spatial address gives it), its zone and datum.
+struct Place {
+  long easting = 0, northing = 0;
+  int zone = 12;
+  std::string datum = "NAD27";
+};
+
+// The raster definition module (RSDF): the spatial address (SADR) of the
+// top-left cell as two 32-bit binary integers, metres with the IREF
+// module's scale factors of 1 and offsets of 0.
+std::string rsdf_module(const Place& place, int rows, int cols);
+
+// The external spatial reference module (XREF): UTM, its zone and datum.
+std::string xref_module(const Place& place);
+
 // Plausible terrain for a quad: ridges and valleys rising to the north-east,
 // with ragged void wedges along the west and east edges as the quad's
 // boundary cuts the UTM grid. The same arguments give the same grid.
@@ -107,6 +123,24 @@ FloatGrid quad_terrain_10m(int rows, int cols, unsigned seed, bool lake);
 // written.
 bool write_transfer(const std::string& prefix, int rows, int cols, const std::string& cel0,
                     double cell, const std::string& unit);
+
+// The same with the modules that place the quad: PREFIXrsdf.ddf and
+// PREFIXxref.ddf, in the catalog too.
+bool write_placed_transfer(const std::string& prefix, int rows, int cols, const std::string& cel0,
+                           double cell, const std::string& unit, const Place& place);
+
+// A grid cut into the tiles of neighbouring quads, `down` x `across`, each
+// overlapping the next by `overlap` rows or columns as neighbouring quads
+// do in their void borders: every cell of the grid lies in the tile, or
+// one of the tiles, whose window holds it, and the tile that owns it (by a
+// ragged, slanted line through each overlap) has its value; in the other
+// tiles it is void. The tiles' valid cells are the grid's, each once.
+template <class G> struct Tile {
+  int row = 0, col = 0;  // the tile's top-left cell in the grid
+  G grid;
+};
+std::vector<Tile<Grid>> tiles_of(const Grid& whole, int down, int across, int overlap);
+std::vector<Tile<FloatGrid>> tiles_of(const FloatGrid& whole, int down, int across, int overlap);
 
 // One member of a tar archive: its path in the archive, its bytes, and its
 // kind as the header's type flag gives it ('0' a regular file, '2' a
