@@ -45,7 +45,8 @@ std::string batch::image_name(const std::string& transfer) {
   return name + ".tga";
 }
 
-int batch::run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes) {
+int batch::run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes,
+               const mosaic::Range& range) {
   if (!files::make_folders(folder)) {
     diagnostics::error("%s: the folder cannot be made (%s)", folder.c_str(), std::strerror(errno));
     return 1;
@@ -62,7 +63,10 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
                          transfer.c_str(), image.c_str());
     } else {
       const std::string scene = scenes ? image.substr(0, image.size() - 4) + ".pov" : std::string();
-      named_conversion::run({transfer, image}, scene);
+      if (range.given)
+        mosaic::run(image, scene, {transfer}, range);
+      else
+        named_conversion::run({transfer, image}, scene);
     }
     written += !diagnostics::run_stopped();  // a warning leaves the image written
     failed += diagnostics::exit_status() != 0;

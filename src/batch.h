@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mosaic.h"
+
 namespace batch {
 
 // The image a transfer gets in a batch: the name of its archive up to the
@@ -17,9 +19,10 @@ std::string image_name(const std::string& transfer);
 // beside each image when `scenes`. Standard output gets, for each, a line
 // naming the transfer and its image before its reports, and a closing line
 // that counts the images written and the transfers that failed. Two
-// transfers that would get one image: the second fails. Gives the exit
-// status: 1 when any failed.
-int run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes);
+// transfers that would get one image: the second fails. With a range given,
+// each is mapped from it. Gives the exit status: 1 when any failed.
+int run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes,
+        const mosaic::Range& range);
 
 }  // namespace batch
 

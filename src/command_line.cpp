@@ -14,6 +14,7 @@ constexpr char kUsage[] =
     "Usage: kalveron [--scene FILE.pov] LDEF CEL0 OUT.tga\n"
     "  or:  kalveron [--scene FILE.pov] TRANSFER [OUT.tga]\n"
     "  or:  kalveron --output-dir DIR [--scene] TRANSFER...\n"
+    "  or:  kalveron --mosaic OUT.tga [--scene FILE.pov] TRANSFER TRANSFER...\n"
     "  or:  kalveron\n"
     "Converts a 7.5-minute SDTS DEM (a 30 m or a 10 m quad) into a 16-bit height field\n"
     "in an uncompressed 24-bit TGA image, for POV-Ray.\n"
@@ -32,6 +33,11 @@ constexpr char kUsage[] =
     "  --scene FILE.pov   also write a POV-Ray scene of the quad: povray FILE.pov\n"
     "                     (it draws the quad from FILE-surface.tga and FILE-mask.pgm,\n"
     "                     written beside it)\n"
+    "  --mosaic OUT.tga   one image of adjacent transfers, placed by their spatial\n"
+    "                     references and scaled alike; where two hold a cell, the\n"
+    "                     first named gives it\n"
+    "  --range LOW:HIGH   map the elevations from LOW to HIGH metres instead of the\n"
+    "                     data's own range, so that quads converted apart match\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "  --                 end of the options\n"
@@ -93,6 +99,17 @@ command_line::Request command_line::parse(int argc, const char* const* argv) {
       request.output_dir = argument == "--output-dir" ? argv[++k] : argument.substr(13);
       if (request.output_dir.empty())
         return wrong("--output-dir needs the name of a folder");
+    } else if (argument == "--mosaic" || argument.rfind("--mosaic=", 0) == 0 ||
+               argument == "--range" || argument.rfind("--range=", 0) == 0) {
+      const bool mosaic = argument.rfind("--mosaic", 0) == 0;
+      const std::size_t name_length = mosaic ? 8 : 7;
+      const bool separate = argument.size() == name_length;
+      if (separate && k + 1 == argc)
+        return wrong(argument + (mosaic ? " needs the name of the image" : " needs LOW:HIGH"));
+      const std::string value = separate ? argv[++k] : argument.substr(name_length + 1);
+      if (value.empty())
+        return wrong(argument + (mosaic ? " needs the name of the image" : " needs LOW:HIGH"));
+      (mosaic ? request.mosaic : request.range) = value;
     } else if (argument == "--scene" || argument.rfind("--scene=", 0) == 0) {
       if (batch)
         return wrong("--scene takes no name in a batch: each scene is named after its image");
@@ -108,7 +125,13 @@ command_line::Request command_line::parse(int argc, const char* const* argv) {
   if (request.names.empty())
     return wrong(batch ? "no transfers named" : "no files named");
   if (batch) {
+    if (!request.mosaic.empty())
+      return wrong("--mosaic and --output-dir: one image of all, or one of each, not both");
     request.form = Form::batch;
+    return request;
+  }
+  if (!request.mosaic.empty()) {
+    request.form = Form::mosaic;
     return request;
   }
   if (request.names.size() > 3)

@@ -13,6 +13,7 @@ enum class Form {
   dialogue,  // no arguments: the names are asked for
   convert,   // names given
   batch,     // --output-dir DIR and the transfers
+  mosaic,    // --mosaic OUT.tga and the transfers
   help,      // --help
   version,   // --version
   wrong,     // an unknown option, a missing option value, a wrong number of names
@@ -24,6 +25,8 @@ struct Request {
   std::string scene;               // --scene FILE.pov, or ""
   std::string output_dir;          // --output-dir DIR of a batch
   bool scenes = false;             // --scene in a batch: a scene beside each image
+  std::string mosaic;              // --mosaic OUT.tga
+  std::string range;               // --range LOW:HIGH, or ""
   std::string problem;             // what is wrong, for Form::wrong
 };
 

@@ -7,7 +7,20 @@
 #include "batch.h"
 #include "command_line.h"
 #include "diagnostics.h"
+#include "mosaic.h"
 #include "named_conversion.h"
+
+namespace {
+
+int wrong_range(const std::string& range) {
+  std::fprintf(stderr,
+               "kalveron: --range %s: not LOW:HIGH, two numbers of metres, LOW below "
+               "HIGH\n%s",
+               range.c_str(), command_line::usage());
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const command_line::Request request = command_line::parse(argc, argv);
@@ -26,11 +39,32 @@ int main(int argc, char** argv) {
     case command_line::Form::wrong:
       std::fprintf(stderr, "kalveron: %s\n%s", request.problem.c_str(), command_line::usage());
       return 2;
-    case command_line::Form::convert:
-      named_conversion::run(request.names, request.scene);
+    case command_line::Form::convert: {
+      mosaic::Range range;
+      if (!request.range.empty() && !mosaic::parse_range(request.range, range))
+        return wrong_range(request.range);
+      if (!range.given)
+        named_conversion::run(request.names, request.scene);
+      else if (request.names.size() == 3)
+        diagnostics::error("--range needs a transfer: its folder, its catalog or its archive");
+      else
+        mosaic::run(request.names.size() == 2 ? request.names[1] : "", request.scene,
+                    {request.names[0]}, range);
       break;
-    case command_line::Form::batch:
-      return batch::run(request.output_dir, request.names, request.scenes);
+    }
+    case command_line::Form::batch: {
+      mosaic::Range range;
+      if (!request.range.empty() && !mosaic::parse_range(request.range, range))
+        return wrong_range(request.range);
+      return batch::run(request.output_dir, request.names, request.scenes, range);
+    }
+    case command_line::Form::mosaic: {
+      mosaic::Range range;
+      if (!request.range.empty() && !mosaic::parse_range(request.range, range))
+        return wrong_range(request.range);
+      mosaic::run(request.mosaic, request.scene, request.names, range);
+      break;
+    }
     }
   } catch (const std::bad_alloc&) {
     // Every output not yet whole has been removed on the way here.

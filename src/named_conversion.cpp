@@ -88,6 +88,15 @@ scene::Setting named_conversion::scene_setting(const transfer::Modules& modules)
   } else if (!problem.empty()) {
     diagnostics::warning("%s; the scene takes the usual size", problem.c_str());
   }
+  transfer::Place place;
+  std::string unplaced;
+  if (transfer::place_of(modules, place, unplaced)) {
+    setting.placed = true;
+    setting.zone = place.zone;
+    setting.datum = place.datum;
+    setting.easting = place.easting;
+    setting.northing = place.northing;
+  }
   const std::string unit = transfer::elevation_unit(modules.ddsh);
   if (unit == "FEET" || unit == "FOOT" || unit == "FT") {
     setting.metres_per_unit = 0.3048;

@@ -248,6 +248,16 @@ std::string folder_literal(const std::string& scene) {
   return folder;
 }
 
+// A module's text as a scene can hold it: printable characters other than
+// quotes and backslashes, at most 20 of them.
+std::string printable(const std::string& text) {
+  std::string shown;
+  for (char c : text)
+    if (c >= ' ' && c <= '~' && c != '"' && c != '\\' && shown.size() < 20)
+      shown += c;
+  return shown;
+}
+
 std::string number(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
@@ -292,6 +302,14 @@ global_settings { assumed_gamma 1.0 }
 #declare TerrainSurface = {surface_literal};
 #declare TerrainMask = {mask_literal};
 #declare TerrainWrittenIn = {folder_literal};
+{placement})";
+
+// Where the quad lies, when it can be placed.
+constexpr char kPlacement[] = R"(
+// Where it lies: the south-west cell, at x = 0 and z = 0, in UTM metres.
+#declare TerrainZone = "{zone}";  // UTM zone, datum {datum}
+#declare TerrainEasting = {easting};
+#declare TerrainNorthing = {northing};
 )";
 
 // `text` with each {name} replaced by its value, in one pass over the text,
@@ -328,25 +346,36 @@ std::string scene_head(const kalveron& conversion, const scene::Files& files,
   const double metres = setting.metres_per_unit;
   const bool feet = metres != 1;
   const std::string scene = name_of(files.scene);
-  return filled_in(kSceneHead, {{"tga", name_of(conversion.output_name)},
-                                {"scene", scene},
-                                {"picture", scene.substr(0, scene.rfind('.')) + ".png"},
-                                {"surface", name_of(files.surface)},
-                                {"mask", name_of(files.mask)},
-                                {"rows", std::to_string(conversion.nrows)},
-                                {"cols", std::to_string(conversion.ncols)},
-                                {"cell_x", number("%.6g", from_iref ? setting.cell_x : usual)},
-                                {"cell_y", number("%.6g", from_iref ? setting.cell_y : usual)},
-                                {"cell_from", from_iref   ? "the transfer's IREF module"
-                                              : ten_metre ? "a 10 m quad"
-                                                          : "a 30 m quad"},
-                                {"lowest", number("%.2f", lowest * metres)},
-                                {"highest", number("%.2f", highest * metres)},
-                                {"lowest_in_feet", feet ? number(", %.2f ft", lowest) : ""},
-                                {"highest_in_feet", feet ? number(", %.2f ft", highest) : ""},
-                                {"surface_literal", string_literal(name_of(files.surface))},
-                                {"mask_literal", string_literal(name_of(files.mask))},
-                                {"folder_literal", string_literal(folder_literal(files.scene))}});
+  // The south-west cell lies the rows below the top-left one south of it.
+  const double south_west_northing =
+      setting.northing - (from_iref ? setting.cell_y : usual) * (conversion.nrows - 1);
+  return filled_in(
+      kSceneHead,
+      {{"tga", name_of(conversion.output_name)},
+       {"scene", scene},
+       {"picture", scene.substr(0, scene.rfind('.')) + ".png"},
+       {"surface", name_of(files.surface)},
+       {"mask", name_of(files.mask)},
+       {"rows", std::to_string(conversion.nrows)},
+       {"cols", std::to_string(conversion.ncols)},
+       {"cell_x", number("%.6g", from_iref ? setting.cell_x : usual)},
+       {"cell_y", number("%.6g", from_iref ? setting.cell_y : usual)},
+       {"cell_from", from_iref   ? "the transfer's IREF module"
+                     : ten_metre ? "a 10 m quad"
+                                 : "a 30 m quad"},
+       {"lowest", number("%.2f", lowest * metres)},
+       {"highest", number("%.2f", highest * metres)},
+       {"lowest_in_feet", feet ? number(", %.2f ft", lowest) : ""},
+       {"highest_in_feet", feet ? number(", %.2f ft", highest) : ""},
+       {"surface_literal", string_literal(name_of(files.surface))},
+       {"mask_literal", string_literal(name_of(files.mask))},
+       {"folder_literal", string_literal(folder_literal(files.scene))},
+       {"placement",
+        setting.placed ? filled_in(kPlacement, {{"zone", printable(setting.zone)},
+                                                {"datum", printable(setting.datum)},
+                                                {"easting", number("%.2f", setting.easting)},
+                                                {"northing", number("%.2f", south_west_northing)}})
+                       : ""}});
 }
 
 }  // namespace

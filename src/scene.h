@@ -19,6 +19,11 @@ struct Setting {
   double cell_x = 0, cell_y = 0;
   // Metres in one unit of the elevations: 1, or 0.3048 for feet.
   double metres_per_unit = 1;
+  // Where the quad lies, when it can be placed: the UTM zone and datum and
+  // the easting and northing of its top-left cell.
+  bool placed = false;
+  std::string zone, datum;
+  double easting = 0, northing = 0;
 };
 
 // The files a scene named `scene` is written to: the scene itself and, in

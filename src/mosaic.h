@@ -1,0 +1,33 @@
+// Adjacent quads as one landscape: the transfers placed by their spatial
+// references into one grid, scaled by one linear map, written as one TGA
+// (and scene) by the single-quad converter's own scaling and writer.
+#ifndef KALVERON_MOSAIC_H
+#define KALVERON_MOSAIC_H
+
+#include <string>
+#include <vector>
+
+namespace mosaic {
+
+// The elevations, in metres, the linear map runs between instead of the
+// data's own lowest and highest (--range LOW:HIGH).
+struct Range {
+  bool given = false;
+  double low = 0, high = 0;
+};
+
+// LOW:HIGH, two decimal numbers with LOW below HIGH; false when not.
+bool parse_range(const std::string& text, Range& range);
+
+// Converts the transfers into one image `output` (and the scene `scene`
+// unless it is ""; a lone transfer's default image when `output` is ""). Each is placed by its
+// raster definition, internal and external spatial reference; they must share the UTM zone, the
+// datum, the cell size and the unit of their elevations, and lie whole cells apart. Where two quads
+// hold a valid elevation for one cell, the first transfer named gives it. A lone transfer needs no
+// placement. Problems are reported; the outcome is diagnostics'.
+void run(const std::string& output, const std::string& scene,
+         const std::vector<std::string>& transfers, const Range& range);
+
+}  // namespace mosaic
+
+#endif
