@@ -6,6 +6,7 @@
 // as POV-Ray reads them.
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "render_support.h"
@@ -22,24 +23,27 @@ struct Sample {
   int rows, cols;
   unsigned seed;
   bool ten_metre;
-  bool lake;
-  sdts::Layout layout;
+  int neighbour;  // -1: a quad of its own; 0, 1: the west, east quad of a pair; 2: the pair whole
+  std::vector<std::string> made_by;  // make_dem's arguments
 
+  sdts::Grid grid() const {
+    if (neighbour < 0)
+      return sdts::quad_terrain(rows, cols, seed, true);
+    if (neighbour == 2)  // the terrain both quads of the pair were cut from
+      return sdts::quad_terrain(rows, cols, seed, true);
+    return sdts::neighbour_pair(rows, cols, seed, true)[neighbour].grid;
+  }
   // The elevations the sample was written from, row by row; NaN for void.
   std::vector<double> elevations() const {
     std::vector<double> cells;
     if (ten_metre) {
-      for (float v : sdts::quad_terrain_10m(rows, cols, seed, lake).cells)
+      for (float v : sdts::quad_terrain_10m(rows, cols, seed, false).cells)
         cells.push_back(v > -1000 ? v : NAN);
     } else {
-      for (std::int16_t v : sdts::quad_terrain(rows, cols, seed, lake).cells)
+      for (std::int16_t v : grid().cells)
         cells.push_back(v > -1000 ? v : NAN);
     }
     return cells;
-  }
-  std::string cel0_module() const {
-    return ten_metre ? sdts::cel0_module(sdts::quad_terrain_10m(rows, cols, seed, lake), layout)
-                     : sdts::cel0_module(sdts::quad_terrain(rows, cols, seed, lake), layout);
   }
 };
 
@@ -47,10 +51,24 @@ void PrintTo(const Sample* sample, std::ostream* os) {
   *os << sample->modules;
 }
 
-const Sample kThirtyMetre = {"examples/7018/7018",       360, 280, 7018, false, true,
-                             sdts::Layout::reused_leader};
-const Sample kTenMetre = {"examples/4010/4010",       300, 240, 4010, true, false,
-                          sdts::Layout::reused_leader};
+const Sample kThirtyMetre = {"examples/7018/7018",
+                             360,
+                             280,
+                             7018,
+                             false,
+                             0,
+                             {"--transfer", "--lake", "--east", "examples/7019/7019", "360", "280",
+                              "R", "examples/7018/7018", "7018"}};
+// The mosaic of the pair of 30 m samples, which were cut from one terrain.
+const Sample kPair = {"examples/7018+7019", 360, 2 * 280 - 20, 7018, false, 2, {}};
+const Sample kTenMetre = {
+    "examples/4010/4010",
+    300,
+    240,
+    4010,
+    true,
+    -1,
+    {"--10m", "--transfer", "--quad", "300", "240", "R", "examples/4010/4010", "4010"}};
 
 // A sample converted in a folder of its own, the TGA named `tga`.
 std::string convert_sample(const Sample& sample, const TempDir& dir, const std::string& tga) {
@@ -61,17 +79,26 @@ std::string convert_sample(const Sample& sample, const TempDir& dir, const std::
   return dir.read(tga);
 }
 
+// The samples are what the module writer makes with the commands the README
+// gives for them.
 TEST(Samples, AreTheModuleWritersTransfers) {
+  TempDir dir;
+  for (const char* folder : {"examples", "examples/7018", "examples/7019", "examples/4010"})
+    ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0);
   for (const Sample& sample : {kThirtyMetre, kTenMetre}) {
-    SCOPED_TRACE(sample.modules);
-    const std::string modules = sample.modules;
-    const std::string prefix = modules.substr(modules.rfind('/') + 1);
-    TempDir dir;
-    ASSERT_TRUE(sdts::write_transfer(dir.file(prefix), sample.rows, sample.cols,
-                                     sample.cel0_module(), sample.ten_metre ? 10 : 30, "METERS"));
-    for (const char* module : {"ldef", "cel0", "iref", "ddsh", "catd"})
-      EXPECT_EQ(read_source(modules + module + ".ddf"), dir.read(prefix + module + ".ddf"))
-          << module;
+    std::vector<std::string> command = {MAKE_DEM_EXE};
+    command.insert(command.end(), sample.made_by.begin(), sample.made_by.end());
+    ASSERT_EQ(run_process(dir.path(), command, "").exit_status, 0) << sample.modules;
+  }
+  for (const char* prefix : {"examples/7018/7018", "examples/7019/7019", "examples/4010/4010"}) {
+    for (const char* module : {"ldef", "cel0", "iref", "ddsh", "catd", "rsdf", "xref"}) {
+      const std::string file = std::string(prefix) + module + ".ddf";
+      struct stat status;
+      ASSERT_EQ(::stat(source_file(file).c_str(), &status) == 0, dir.exists(file)) << file;
+      if (dir.exists(file)) {
+        EXPECT_EQ(read_source(file), dir.read(file)) << file;
+      }
+    }
   }
 }
 
@@ -199,13 +226,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 class GeneratedScene : public ::testing::TestWithParam<const Sample*> {
 protected:
-  // Converts the sample's folder with --scene into the test's folder.
+  // Converts the sample's folder, or the pair as one mosaic, with --scene
+  // into the test's folder.
   void SetUp() override {
     const Sample& sample = *GetParam();
     const std::string folder = source_file(sample.modules);
-    const RunResult run = run_process(
-        dir.path(), {KALVERON_EXE, "--scene", "quad.pov", folder.substr(0, folder.rfind('/'))}, "",
-        30000);
+    const RunResult run =
+        sample.neighbour == 2
+            ? run_process(dir.path(),
+                          {KALVERON_EXE, "--mosaic", "quad.tga", "--scene", "quad.pov",
+                           source_file("examples/7018"), source_file("examples/7019")},
+                          "", 30000)
+            : run_process(
+                  dir.path(),
+                  {KALVERON_EXE, "--scene", "quad.pov", folder.substr(0, folder.rfind('/'))}, "",
+                  30000);
     ASSERT_EQ(run.exit_status, 0) << run.err;
   }
   TempDir dir;
@@ -256,9 +291,12 @@ TEST_P(GeneratedScene, SeenFromAboveFollowsTheGrid) {
   EXPECT_GT(correlation_with_grid(picture, sample), 0.99);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, GeneratedScene, ::testing::Values(&kThirtyMetre, &kTenMetre),
+INSTANTIATE_TEST_SUITE_P(Samples, GeneratedScene,
+                         ::testing::Values(&kThirtyMetre, &kTenMetre, &kPair),
                          [](const ::testing::TestParamInfo<const Sample*>& info) {
-                           return std::string(info.param->ten_metre ? "TenMetre" : "ThirtyMetre");
+                           return std::string(info.param->neighbour == 2 ? "MosaicOfThePair"
+                                              : info.param->ten_metre    ? "TenMetre"
+                                                                         : "ThirtyMetre");
                          });
 
 }  // namespace

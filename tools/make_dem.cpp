@@ -1,4 +1,4 @@
-// make_dem [--10m] [--transfer] [--quad] [--lake] ROWS COLS LAYOUT PREFIX [SEED]
+// make_dem [--10m] [--transfer] [--quad] [--lake] [--east EAST] ROWS COLS LAYOUT PREFIX [SEED]
 //
 // Writes PREFIXldef.ddf and PREFIXcel0.ddf, an SDTS DEM module pair of
 // synthetic terrain. LAYOUT is D (every record with its own leader) or R
@@ -10,7 +10,9 @@
 // at its lowest elevation. With --transfer the pair is a transfer of its
 // own: PREFIXiref.ddf gives the cell size, PREFIXddsh.ddf the unit of the
 // elevations (metres) and the catalog PREFIXcatd.ddf names the five
-// modules.
+// modules. With --east EAST (a 30 m --transfer) PREFIX and EAST are two
+// neighbouring quads, the west one and the east one, cut from one terrain
+// and placed side by side by their raster definitions (RSDF, XREF).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 
 int main(int argc, char** argv) {
   bool ten_metre = false, transfer = false, quad = false, lake = false;
+  std::string east;
   for (; argc > 1 && argv[1][0] == '-' && argv[1][1] == '-'; --argc, ++argv) {
     if (std::strcmp(argv[1], "--10m") == 0)
       ten_metre = true;
@@ -30,7 +33,11 @@ int main(int argc, char** argv) {
       quad = true;
     else if (std::strcmp(argv[1], "--lake") == 0)
       quad = lake = true;
-    else
+    else if (std::strcmp(argv[1], "--east") == 0 && argc > 2) {
+      east = argv[2];  // the option's value: skipped with it
+      --argc;
+      ++argv;
+    } else
       argc = 0;  // an unknown option
   }
   if (argc < 5 || argc > 6) {
@@ -49,6 +56,26 @@ int main(int argc, char** argv) {
   }
 
   const auto kind = layout == "D" ? sdts::Layout::own_leaders : sdts::Layout::reused_leader;
+  if (!east.empty()) {
+    if (ten_metre || !transfer) {
+      std::fprintf(stderr, "make_dem: --east makes 30 m transfers\n");
+      return 2;
+    }
+    const auto pair = sdts::neighbour_pair(rows, cols, seed, lake);
+    bool written = true;
+    for (int k = 0; k < 2; ++k) {
+      sdts::Place place;
+      place.easting = 412350 + pair[k].col * 30L;
+      place.northing = 4187430;
+      written = written && sdts::write_placed_transfer(
+                               k == 0 ? prefix : east, pair[k].grid.rows, pair[k].grid.cols,
+                               sdts::cel0_module(pair[k].grid, kind), 30, "METERS", place);
+    }
+    if (!written)
+      std::fprintf(stderr, "make_dem: cannot write %s*.ddf or %s*.ddf\n", prefix.c_str(),
+                   east.c_str());
+    return written ? 0 : 1;
+  }
   std::string cel0;
   try {
     if (ten_metre)

@@ -554,6 +554,11 @@ std::vector<Tile<FloatGrid>> tiles_of(const FloatGrid& whole, int down, int acro
   return cut(whole, down, across, overlap, kFloatVoid);
 }
 
+std::vector<Tile<Grid>> neighbour_pair(int rows, int cols, unsigned seed, bool lake) {
+  constexpr int kOverlap = 20;
+  return tiles_of(quad_terrain(rows, 2 * cols - kOverlap, seed, lake), 1, 2, kOverlap);
+}
+
 std::string tar_archive(const std::vector<TarMember>& members) {
   std::string archive;
   for (const TarMember& member : members) {

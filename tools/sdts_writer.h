@@ -142,6 +142,12 @@ template <class G> struct Tile {
 std::vector<Tile<Grid>> tiles_of(const Grid& whole, int down, int across, int overlap);
 std::vector<Tile<FloatGrid>> tiles_of(const FloatGrid& whole, int down, int across, int overlap);
 
+// Two neighbouring quads of `rows` x `cols`, the west one first, cut from
+// one terrain shaped as a real quad's (quad_terrain, `lake` in the west
+// one) of rows x (2 cols - 20): they overlap in 20 columns of their void
+// borders, as neighbours do.
+std::vector<Tile<Grid>> neighbour_pair(int rows, int cols, unsigned seed, bool lake);
+
 // One member of a tar archive: its path in the archive, its bytes, and its
 // kind as the header's type flag gives it ('0' a regular file, '2' a
 // symbolic link to `link`, '5' a folder, ...).
