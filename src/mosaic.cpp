@@ -1,21 +1,23 @@
-// The mosaic of several quads. Each quad is read by a converter of its own
-// (its rows, with none of its reports) and copied into the grid of the
-// whole at its offset; that grid is then handed to one more converter,
-// whose scaling and writer make the image, so that it is the image of one
-// quad whose grid is the union. The grid of the whole holds each cell as a
-// single-precision number while the quads are copied in, NaN where no quad
-// has given a value yet: 16-bit elevations are exact in it. When every quad
-// is a 16-bit one, the 16-bit arithmetic follows; else the float one.
+// The mosaic of several quads. The grid of the whole is the grids of one
+// converter; each quad is read by a converter of its own (its rows, with
+// none of its reports) and copied into it at its offset, and the whole's
+// converter then scales and writes it, so that the image is the image of
+// one quad whose grid is the union. When every quad is a 16-bit one, the
+// whole's elevations are 16-bit and the 16-bit arithmetic follows; else
+// they are single-precision numbers (16-bit elevations are exact in them)
+// and the float arithmetic follows.
 #include "mosaic.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "KALVERON.h"
 #include "cell_values.h"
 #include "console.h"
 #include "diagnostics.h"
+#include "iso8211.h"
 #include "named_conversion.h"
 #include "scene.h"
 #include "transfer.h"
@@ -33,6 +35,7 @@ struct Quad {
   std::string unit;
   int rows = 0, cols = 0;
   long row = 0, col = 0;
+  bool ten_metre = false;  // its cel0 module's values are single-precision
 };
 
 // The outcome of a converter of the mosaic's own: each begins a run of its
@@ -67,6 +70,14 @@ bool read_size(Quad& quad, KeptWarnings& kept) {
   quad.rows = counts.nrows;
   quad.cols = counts.ncols;
   kept.note();
+  // The kind of its values, from the cel0 module's descriptive record.
+  iso8211::DescriptiveRecord described;
+  const iso8211::FieldDescription* values = nullptr;
+  if (counts.infile1.open(quad.modules.cel0.c_str()) &&
+      iso8211::read_descriptive_record(counts.infile1.peek(99999), described))
+    values = described.field("CVLS");
+  quad.ten_metre = values && values->formats == "(B(32))";
+  counts.infile1.close();
   return !diagnostics::run_stopped();
 }
 
@@ -130,17 +141,47 @@ bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
   return true;
 }
 
-// The grid of the whole while the quads are copied in.
-struct Union {
-  long rows = 0, cols = 0;
-  std::vector<float> cells;  // NaN: no quad has given a value
-  bool any_float = false;
-  float& at(long row, long col) { return cells[static_cast<std::size_t>(row * cols + col)]; }
+// The grid of the whole, in a converter's own grids: its heights, and its
+// elevations as 16-bit values, or as single-precision ones when any quad
+// has them (then with NaN where no quad has given a value). Only the grids
+// the scaling reads are made.
+bool make_grids(kalveron& whole, long rows, long cols, bool floats) {
+  whole.nrows = static_cast<std::int16_t>(rows);
+  whole.ncols = static_cast<std::int16_t>(cols);
+  whole.processed_array = new (std::nothrow) std::uint16_t*[rows + 1]();
+  if (whole.processed_array)
+    whole.allocate2(whole.processed_array, whole.nrows, whole.ncols);
+  if (!whole.processed_array || !whole.processed_array[0]) {
+    diagnostics::error("not enough memory for the grids of %ld rows and %ld columns", rows, cols);
+    return false;
+  }
+  if (floats) {
+    whole.cel0_layout.value_bytes = 4;
+    return whole.setup_float_array();
+  }
+  whole.raw_array = new (std::nothrow) std::int16_t*[rows + 1]();
+  if (whole.raw_array)
+    whole.allocate(whole.raw_array, whole.nrows, whole.ncols);
+  if (!whole.raw_array || !whole.raw_array[0]) {
+    diagnostics::error("not enough memory for the grids of %ld rows and %ld columns", rows, cols);
+    return false;
+  }
+  return true;
+}
+
+// What the copying of the quads has found: the range of the elevations
+// given, and how many were taken to the range's ends.
+struct Found {
+  float lowest = std::numeric_limits<float>::infinity();
+  float highest = -std::numeric_limits<float>::infinity();
+  long clamped = 0;
 };
 
 // Reads the quad's rows and copies each cell that holds a value into the
-// whole where none is yet: the quads named first keep theirs.
-bool copy_quad(const Quad& quad, Union& whole, KeptWarnings& kept) {
+// whole where none is yet: the quads named first keep theirs. With a range
+// given, elevations beyond it are taken as its ends.
+bool copy_quad(const Quad& quad, kalveron& whole, const mosaic::Range& range, Found& found,
+               KeptWarnings& kept) {
   kept.note();
   kalveron reader{starting_values_only};
   reader.holds_the_console = false;
@@ -161,86 +202,74 @@ bool copy_quad(const Quad& quad, Union& whole, KeptWarnings& kept) {
   kept.note();
   if (diagnostics::run_stopped())
     return false;
-  whole.any_float = whole.any_float || reader.float_array;
-  for (int i = 0; i < quad.rows; ++i) {
-    for (int j = 0; j < quad.cols; ++j) {
+
+  const int rows = std::min<int>(quad.rows, reader.nrows);
+  const int cols = std::min<int>(quad.cols, reader.ncols);
+  for (int i = 0; i < rows; ++i) {
+    const long row = quad.row + i;
+    for (int j = 0; j < cols; ++j) {
       float value;
-      bool holds;
       if (reader.float_array) {
         value = reader.float_array[i][j];
-        holds = is_valid_elevation(value);
+        if (!is_valid_elevation(value))
+          continue;
       } else {
         const std::int16_t raw = reader.raw_array[i][j];
+        if (raw < kLowestValid)  // void; the 16-bit heights draw -1000 itself
+          continue;
         value = raw;
-        holds = raw >= kLowestValid;  // the 16-bit heights draw -1000 too
       }
-      float& cell = whole.at(quad.row + i, quad.col + j);
-      if (holds && std::isnan(cell))
+      const bool counted = whole.float_array ? is_valid_elevation(value) : value > kLowestValid;
+      if (range.given && counted && (value < range.low || value > range.high)) {
+        value = static_cast<float>(value < range.low ? range.low : range.high);
+        ++found.clamped;
+      }
+      if (whole.float_array) {
+        float& cell = whole.float_array[row][quad.col + j];
+        if (!std::isnan(cell))
+          continue;  // an earlier quad's
         cell = value;
+      } else {
+        std::int16_t& cell = whole.raw_array[row][quad.col + j];
+        if (cell >= kLowestValid)
+          continue;
+        cell = static_cast<std::int16_t>(value);
+      }
+      if (counted) {
+        found.lowest = std::min(found.lowest, value);
+        found.highest = std::max(found.highest, value);
+      }
     }
   }
   return true;
 }
 
-// The whole handed to a converter: its grid, its range (the data's or the
-// one given, elevations beyond it taken as its ends).
-bool fill_converter(Union& whole, const mosaic::Range& range, kalveron& converter) {
-  converter.nrows = static_cast<std::int16_t>(whole.rows);
-  converter.ncols = static_cast<std::int16_t>(whole.cols);
-  converter.setup_array(converter.nrows, converter.ncols);
-  if (diagnostics::run_stopped())
-    return false;
-  if (whole.any_float) {
-    converter.cel0_layout.value_bytes = 4;
-    if (!converter.setup_float_array())
-      return false;
-  } else if (range.given &&
-             (range.low != std::floor(range.low) || range.high != std::floor(range.high) ||
-              range.low < -32767 || range.high > 32767)) {
-    diagnostics::error("--range %g:%g: the elevations of 30 m quads are whole metres from -32767 "
-                       "to 32767",
-                       range.low, range.high);
-    return false;
+// The range the whole is scaled by: the data's own, or the one given.
+void set_range(kalveron& whole, const mosaic::Range& range, const Found& found) {
+  const float lowest = range.given ? static_cast<float>(range.low) : found.lowest;
+  const float highest = range.given ? static_cast<float>(range.high) : found.highest;
+  if (lowest > highest)
+    return;  // no valid elevation: the starting values stand
+  if (whole.float_array) {
+    whole.min_float_elevation = lowest;
+    whole.max_float_elevation = highest;
+  } else {
+    whole.keep_range16(static_cast<std::int16_t>(lowest), static_cast<std::int16_t>(highest));
   }
-  long clamped = 0;
-  for (long i = 0; i < whole.rows; ++i) {
-    for (long j = 0; j < whole.cols; ++j) {
-      float value = whole.at(i, j);
-      const bool valid =
-          whole.any_float ? is_valid_elevation(value) : !std::isnan(value) && value > kLowestValid;
-      if (range.given && valid && (value < range.low || value > range.high)) {
-        value = static_cast<float>(value < range.low ? range.low : range.high);
-        ++clamped;
-      }
-      if (whole.any_float) {
-        converter.float_array[i][j] = value;
-        if (valid) {
-          converter.min_float_elevation = std::min(converter.min_float_elevation, value);
-          converter.max_float_elevation = std::max(converter.max_float_elevation, value);
-        }
-      } else {
-        const std::int16_t raw =
-            std::isnan(value) ? kUnreadElevation : static_cast<std::int16_t>(value);
-        converter.raw_array[i][j] = raw;
-        if (valid)
-          converter.keep_range16(std::min(converter.lowest_valid, raw),
-                                 std::max(converter.highest_valid, raw));
-      }
-    }
-  }
-  if (range.given) {
-    if (whole.any_float) {
-      converter.min_float_elevation = static_cast<float>(range.low);
-      converter.max_float_elevation = static_cast<float>(range.high);
-    } else {
-      converter.keep_range16(static_cast<std::int16_t>(range.low),
-                             static_cast<std::int16_t>(range.high));
-    }
-    if (clamped > 0)
-      diagnostics::warning("%ld elevations beyond the range %g:%g are taken as its ends", clamped,
-                           range.low, range.high);
-  }
-  return true;
+  if (found.clamped > 0)
+    diagnostics::warning("%ld elevations beyond the range %g:%g are taken as its ends",
+                         found.clamped, range.low, range.high);
+}
+
+// A range a 30 m quad's whole metres can be scaled by.
+bool range_fits_16_bits(const mosaic::Range& range) {
+  if (!range.given || (range.low == std::floor(range.low) && range.high == std::floor(range.high) &&
+                       range.low >= -32767 && range.high <= 32767))
+    return true;
+  diagnostics::error("--range %g:%g: the elevations of 30 m quads are whole metres from -32767 "
+                     "to 32767",
+                     range.low, range.high);
+  return false;
 }
 
 }  // namespace
@@ -289,34 +318,32 @@ void mosaic::run(const std::string& image, const std::string& scene,
       break;
   }
   long rows = quads.empty() ? 0 : quads[0].rows, cols = quads.empty() ? 0 : quads[0].cols;
+  bool floats = false;
+  for (const Quad& quad : quads)
+    floats = floats || quad.ten_metre;
   if (found && (scene.empty() || scene::name_is_readable(scene)) &&
-      (quads.size() == 1 || place_quads(quads, rows, cols))) {
-    Union whole;
-    whole.rows = rows;
-    whole.cols = cols;
-    whole.cells.assign(static_cast<std::size_t>(rows * cols),
-                       std::numeric_limits<float>::quiet_NaN());
-    bool read = true;
-    for (const Quad& quad : quads)
-      read = read && copy_quad(quad, whole, kept);
-
+      (quads.size() == 1 || place_quads(quads, rows, cols)) &&
+      (floats || range_fits_16_bits(range))) {
     kept.note();
-    kalveron converter{starting_values_only};
-    converter.holds_the_console = false;
-    converter.ldef_name = converter.cel0_name = converter.output_name = output.c_str();
+    kalveron whole{starting_values_only};
+    whole.holds_the_console = false;
+    whole.ldef_name = whole.cel0_name = whole.output_name = output.c_str();
     kept.restore();
-    if (read && fill_converter(whole, range, converter)) {
-      whole.cells = std::vector<float>();  // the converter's grid holds it now
+    Found given;
+    bool read = make_grids(whole, rows, cols, floats);
+    for (const Quad& quad : quads)
+      read = read && copy_quad(quad, whole, range, given, kept);
+    if (read) {
+      set_range(whole, range, given);
       console::writef("\nnrows is:  %ld\nncols is:  %ld\n", rows, cols);
-      converter.scale_cell_values();
-      if (!converter.outfile1.open(output.c_str())) {
+      whole.scale_cell_values();
+      if (!whole.outfile1.open(output.c_str())) {
         diagnostics::error("%s: %s", output.c_str(),
-                           files::open_failure(converter.outfile1.open_error()).c_str());
+                           files::open_failure(whole.outfile1.open_error()).c_str());
       } else {
-        converter.WriteHeaderData(converter.outfile1, converter.nrows, converter.ncols);
-        converter.Write_to_File(converter.outfile1, converter.nrows, converter.ncols,
-                                converter.processed_array);
-        converter.close_output();
+        whole.WriteHeaderData(whole.outfile1, whole.nrows, whole.ncols);
+        whole.Write_to_File(whole.outfile1, whole.nrows, whole.ncols, whole.processed_array);
+        whole.close_output();
       }
       if (!scene.empty() && !diagnostics::run_stopped()) {
         scene::Setting setting = named_conversion::scene_setting(quads[0].modules);
@@ -324,7 +351,7 @@ void mosaic::run(const std::string& image, const std::string& scene,
         // its offset in the whole.
         setting.easting -= quads[0].col * quads[0].place.cell_x;
         setting.northing += quads[0].row * quads[0].place.cell_y;
-        scene::write(converter, scene, setting);
+        scene::write(whole, scene, setting);
       }
     }
   }

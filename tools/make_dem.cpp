@@ -1,4 +1,5 @@
-// make_dem [--10m] [--transfer] [--quad] [--lake] [--east EAST] ROWS COLS LAYOUT PREFIX [SEED]
+// make_dem [--10m] [--transfer] [--quad] [--lake] [--east EAST] [--tiles DxA]
+//          ROWS COLS LAYOUT PREFIX [SEED]
 //
 // Writes PREFIXldef.ddf and PREFIXcel0.ddf, an SDTS DEM module pair of
 // synthetic terrain. LAYOUT is D (every record with its own leader) or R
@@ -12,7 +13,10 @@
 // elevations (metres) and the catalog PREFIXcatd.ddf names the five
 // modules. With --east EAST (a 30 m --transfer) PREFIX and EAST are two
 // neighbouring quads, the west one and the east one, cut from one terrain
-// and placed side by side by their raster definitions (RSDF, XREF).
+// and placed side by side by their raster definitions (RSDF, XREF). With
+// --tiles DxA (and --transfer) the grid of ROWS x COLS is cut into D x A
+// neighbouring quads overlapping in 20 rows and columns, written as the
+// placed transfers PREFIX0, PREFIX1, ... row by row.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +28,7 @@
 int main(int argc, char** argv) {
   bool ten_metre = false, transfer = false, quad = false, lake = false;
   std::string east;
+  int down = 0, across = 0;
   for (; argc > 1 && argv[1][0] == '-' && argv[1][1] == '-'; --argc, ++argv) {
     if (std::strcmp(argv[1], "--10m") == 0)
       ten_metre = true;
@@ -33,7 +38,11 @@ int main(int argc, char** argv) {
       quad = true;
     else if (std::strcmp(argv[1], "--lake") == 0)
       quad = lake = true;
-    else if (std::strcmp(argv[1], "--east") == 0 && argc > 2) {
+    else if (std::strcmp(argv[1], "--tiles") == 0 && argc > 2 &&
+             std::sscanf(argv[2], "%dx%d", &down, &across) == 2 && down > 0 && across > 0) {
+      --argc;  // the option's value: skipped with it
+      ++argv;
+    } else if (std::strcmp(argv[1], "--east") == 0 && argc > 2) {
       east = argv[2];  // the option's value: skipped with it
       --argc;
       ++argv;
@@ -56,6 +65,34 @@ int main(int argc, char** argv) {
   }
 
   const auto kind = layout == "D" ? sdts::Layout::own_leaders : sdts::Layout::reused_leader;
+  if (down > 0) {
+    if (!transfer) {
+      std::fprintf(stderr, "make_dem: --tiles makes transfers\n");
+      return 2;
+    }
+    auto write_tiles = [&](const auto& tiles, double cell) {
+      bool written = true;
+      for (std::size_t k = 0; k < tiles.size(); ++k) {
+        sdts::Place place;
+        place.easting = 412350 + static_cast<long>(tiles[k].col * cell);
+        place.northing = 4187430 - static_cast<long>(tiles[k].row * cell);
+        written = written && sdts::write_placed_transfer(
+                                 prefix + std::to_string(k), tiles[k].grid.rows, tiles[k].grid.cols,
+                                 sdts::cel0_module(tiles[k].grid, kind), cell, "METERS", place);
+      }
+      return written;
+    };
+    const bool written =
+        ten_metre
+            ? write_tiles(
+                  sdts::tiles_of(sdts::quad_terrain_10m(rows, cols, seed, lake), down, across, 20),
+                  10)
+            : write_tiles(
+                  sdts::tiles_of(sdts::quad_terrain(rows, cols, seed, lake), down, across, 20), 30);
+    if (!written)
+      std::fprintf(stderr, "make_dem: cannot write the tiles %s*\n", prefix.c_str());
+    return written ? 0 : 1;
+  }
   if (!east.empty()) {
     if (ten_metre || !transfer) {
       std::fprintf(stderr, "make_dem: --east makes 30 m transfers\n");
