@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
       if (!range.given)
         named_conversion::run(request.names, request.scene);
       else if (request.names.size() == 3)
-        diagnostics::error("--range needs a transfer: its folder, its catalog or its archive");
+        mosaic::run_files(request.names[0], request.names[1], request.names[2], request.scene,
+                          range);
       else
         mosaic::run(request.names.size() == 2 ? request.names[1] : "", request.scene,
                     {request.names[0]}, range);

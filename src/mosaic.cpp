@@ -289,6 +289,31 @@ bool mosaic::parse_range(const std::string& text, Range& range) {
   return range.given;
 }
 
+namespace {
+
+// The quads found, each read for its size and its kind, checked against
+// the outputs; false (reported) when one cannot be.
+bool check_quad(Quad& quad, const std::string& output, const std::string& scene, bool placed,
+                KeptWarnings& kept) {
+  std::string why;
+  if (placed && !transfer::place_of(quad.modules, quad.place, why)) {
+    diagnostics::error("%s", why.c_str());
+    return false;
+  }
+  kalveron::named_files files;
+  files.ldef = quad.modules.ldef;
+  files.cel0 = quad.modules.cel0;
+  files.output = output;
+  quad.unit = transfer::elevation_unit(quad.modules.ddsh);
+  return !named_conversion::outputs_replace_inputs(files, quad.modules, scene) &&
+         read_size(quad, kept);
+}
+
+void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
+             const mosaic::Range& range, KeptWarnings& kept);
+
+}  // namespace
+
 void mosaic::run(const std::string& image, const std::string& scene,
                  const std::vector<std::string>& transfers, const Range& range) {
   std::string output = image;
@@ -298,30 +323,47 @@ void mosaic::run(const std::string& image, const std::string& scene,
   for (const std::string& transfer : transfers) {
     Quad quad;
     quad.transfer = transfer;
-    std::string why;
     found = named_conversion::find_transfer(transfer, quad.modules);
     if (found && output.empty())
       output = named_conversion::default_image(transfer, quad.modules.prefix);
-    if (found && transfers.size() > 1 && !transfer::place_of(quad.modules, quad.place, why)) {
-      diagnostics::error("%s", why.c_str());
-      found = false;
-    }
-    kalveron::named_files files;
-    files.ldef = quad.modules.ldef;
-    files.cel0 = quad.modules.cel0;
-    files.output = output;
-    found = found && !named_conversion::outputs_replace_inputs(files, quad.modules, scene) &&
-            read_size(quad, kept);
-    quad.unit = transfer::elevation_unit(quad.modules.ddsh);
+    found = found && check_quad(quad, output, scene, transfers.size() > 1, kept);
     quads.push_back(std::move(quad));
     if (!found)
       break;
   }
+  if (found)
+    convert(quads, output, scene, range, kept);
+  for (const Quad& quad : quads)
+    named_conversion::let_go(quad.transfer);
+}
+
+void mosaic::run_files(const std::string& ldef, const std::string& cel0, const std::string& output,
+                       const std::string& scene, const Range& range) {
+  Quad quad;
+  quad.transfer = ldef;
+  quad.modules.ldef = ldef;
+  quad.modules.cel0 = cel0;
+  quad.modules.iref = transfer::module_beside(ldef, "IREF");
+  quad.modules.ddsh = transfer::module_beside(ldef, "DDSH");
+  quad.modules.rsdf = transfer::module_beside(ldef, "RSDF");
+  quad.modules.xref = transfer::module_beside(ldef, "XREF");
+  KeptWarnings kept;
+  std::vector<Quad> quads;
+  if (check_quad(quad, output, scene, false, kept)) {
+    quads.push_back(std::move(quad));
+    convert(quads, output, scene, range, kept);
+  }
+}
+
+namespace {
+
+void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
+             const mosaic::Range& range, KeptWarnings& kept) {
   long rows = quads.empty() ? 0 : quads[0].rows, cols = quads.empty() ? 0 : quads[0].cols;
   bool floats = false;
   for (const Quad& quad : quads)
     floats = floats || quad.ten_metre;
-  if (found && (scene.empty() || scene::name_is_readable(scene)) &&
+  if ((scene.empty() || scene::name_is_readable(scene)) &&
       (quads.size() == 1 || place_quads(quads, rows, cols)) &&
       (floats || range_fits_16_bits(range))) {
     kept.note();
@@ -355,6 +397,6 @@ void mosaic::run(const std::string& image, const std::string& scene,
       }
     }
   }
-  for (const Quad& quad : quads)
-    named_conversion::let_go(quad.transfer);
 }
+
+}  // namespace

@@ -28,6 +28,10 @@ bool parse_range(const std::string& text, Range& range);
 void run(const std::string& output, const std::string& scene,
          const std::vector<std::string>& transfers, const Range& range);
 
+// The same for a lone quad named by its two modules (LDEF CEL0 OUT).
+void run_files(const std::string& ldef, const std::string& cel0, const std::string& output,
+               const std::string& scene, const Range& range);
+
 }  // namespace mosaic
 
 #endif

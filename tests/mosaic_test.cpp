@@ -232,12 +232,42 @@ TEST(Range, MapsFromLowToHighAndClampsTheRest) {
     }
   }
   ASSERT_GT(outside, 0);
+  const std::string expected = dialogue_image(
+      sdts::ldef_module(30, 24), sdts::cel0_module(clamped, sdts::Layout::own_leaders));
+  for (const std::vector<std::string>& names :
+       {std::vector<std::string>{"q", "out.tga"},
+        std::vector<std::string>{"q/7018ldef.ddf", "q/7018cel0.ddf", "out.tga"}}) {
+    SCOPED_TRACE(names[0]);
+    std::vector<std::string> command = {KALVERON_EXE, "--range", "900:1300"};
+    command.insert(command.end(), names.begin(), names.end());
+    const RunResult run = run_process(dir.path(), command, "", 30000);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, "kalveron: " + std::to_string(outside) +
+                           " elevations beyond the range 900:1300 are taken as its ends\n");
+    EXPECT_NE(
+        run.out.find("max_elevation is:  1300\nmin_elevation is:  900\n\nelevrange is:  400\n"),
+        std::string::npos)
+        << run.out;
+    EXPECT_EQ(dir.read("out.tga"), expected);
+  }
+}
+
+// The same for a 10 m quad, the range given to the centimetre.
+TEST(Range, MapsAFloatQuadFromLowToHigh) {
+  TempDir dir;
+  const sdts::FloatGrid quad = sdts::quad_terrain_10m(30, 24, 9, false);
+  ::mkdir(dir.file("q").c_str(), 0755);
+  ASSERT_TRUE(sdts::write_transfer(dir.file("q/4010"), 30, 24,
+                                   sdts::cel0_module(quad, sdts::Layout::own_leaders), 10,
+                                   "METERS"));
+  sdts::FloatGrid clamped = quad;
+  for (float& v : clamped.cells)
+    if (v > -1000)
+      v = std::clamp(v, 2150.25f, 2300.75f);
   const RunResult run =
-      run_process(dir.path(), {KALVERON_EXE, "--range", "900:1300", "q", "out.tga"}, "", 30000);
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err, "kalveron: " + std::to_string(outside) +
-                         " elevations beyond the range 900:1300 are taken as its ends\n");
-  EXPECT_NE(run.out.find("max_elevation is:  1300\nmin_elevation is:  900\n\nelevrange is:  400\n"),
+      run_process(dir.path(), {KALVERON_EXE, "--range=2150.25:2300.75", "q", "out.tga"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_NE(run.out.find("max_elevation is:  2300.75\nmin_elevation is:  2150.25\n"),
             std::string::npos)
       << run.out;
   EXPECT_EQ(dir.read("out.tga"),
