@@ -125,6 +125,7 @@ public:
   void process_array(float colormap_slope, float colormap_intercept);
   // The same for a quad of single-precision elevations (float_array).
   bool setup_float_array();
+  bool setup_heights_only();
   void release_float_array();
   void get_float_slope(float max_elevation, float min_elevation);
   void process_float_array();

@@ -117,11 +117,16 @@ void kalveron::skip_cel0_ddr() {
     learn_record_fields(record);
     if (!holds_the_grid())
       return;
-    setup_array(nrows, ncols);
-    if (diagnostics::run_stopped())
-      return;
-    if (cel0_layout.value_bytes == 4 && !setup_float_array())
-      return;
+    if (cel0_layout.value_bytes == 4) {
+      // A 10 m quad: its elevations in the float grid, its heights; the
+      // grids of 16-bit values it never reads are not made.
+      if (!setup_float_array() || !setup_heights_only())
+        return;
+    } else {
+      setup_array(nrows, ncols);
+      if (diagnostics::run_stopped())
+        return;
+    }
     ddr_bytes = get_length(infile1, 4);
     infile1.close();
     if (infile1.open(cel0_name)) {

@@ -132,6 +132,17 @@ void kalveron::setup_array(std::int16_t number_rows, std::int16_t number_columns
                        number_rows, number_columns);
 }
 
+// The heights grid alone, for a 10 m quad, whose elevations are the float
+// grid's: the 16-bit grids stay unmade (null).
+bool kalveron::setup_heights_only() {
+  const int rows = std::max<int>(nrows, 0);
+  processed_array = new (std::nothrow) std::uint16_t*[rows + 1]();
+  if (processed_array && allocate_rows(processed_array, rows, ncols))
+    return true;
+  diagnostics::error("not enough memory for the grids of %d rows and %d columns", nrows, ncols);
+  return false;
+}
+
 // The grid of a 10 m quad's elevations, beside raw_array, made once the cel0
 // module's descriptive record has said that its values are single-precision
 // numbers. Its cells start void (NaN): a cell no complete record reaches
