@@ -197,19 +197,24 @@ bool kalveron::holds_the_grid() {
 
 // What the descriptive record says each data record holds: the fields, in
 // order, and where in the CELL field the row number ROWI is. A module whose
-// descriptive record could not be read keeps neither, and its records are
-// read in order as they come.
+// descriptive record could not be read, or describes no ROWI, keeps no
+// fields to check, and its CELL fields are read as an SDTS DEM writes them
+// (MODN, RCID, ROWI, COLI, each ended by the unit terminator): a damaged
+// description never lets records fall into the rows of their order instead
+// of their own.
 void kalveron::learn_record_fields(const iso8211::DescriptiveRecord& record) {
+  const iso8211::FieldDescription usual_cell{"CELL", "MODN!RCID!ROWI!COLI", "(A,3I)"};
   cel0_layout.fields.clear();
   for (const iso8211::FieldDescription& field : record.fields)
     if (field.tag != "0000")  // the file control field: the descriptive record's own
       cel0_layout.fields.push_back(field.tag);
   const iso8211::FieldDescription* cell = record.field("CELL");
-  cel0_layout.cell = cell ? *cell : iso8211::FieldDescription();
-  cel0_layout.has_row_numbers = false;
+  bool rowi = false;
   if (cell)
     for (const auto& [label, value] : iso8211::subfields(*cell, std::string()))
-      cel0_layout.has_row_numbers = cel0_layout.has_row_numbers || label == "ROWI";
+      rowi = rowi || label == "ROWI";
+  cel0_layout.cell = rowi ? *cell : usual_cell;
+  cel0_layout.has_row_numbers = true;
 }
 
 // Record layouts, by leader identifier (dp is the base address read at bytes

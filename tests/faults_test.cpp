@@ -132,243 +132,213 @@ std::function<void(const TempDir&)> module_replaced(const std::string& module,
 
 const std::string kCel0 = "t/7018cel0.ddf";
 
-INSTANTIATE_TEST_SUITE_P(Table, HostileTransfer,
-                         ::testing::Values(FaultCase{{"sound transfer"},
-                                                     nothing,
-                                                     {"t", "out.tga"},
-                                                     0,
-                                                     "",
-                                                     Image::true_one},
-                                           // 1. Nothing but a regular file is read as a module.
-                                           FaultCase{{"catalog names a link to a device"},
-                                                     [](const TempDir& dir) {
-                                                       ::remove(dir.file(kCel0).c_str());
-                                                       ASSERT_EQ(::symlink("/dev/zero",
-                                                                           dir.file(kCel0).c_str()),
-                                                                 0);
-                                                     },
-                                                     {"t", "out.tga"},
-                                                     1,
-                                                     kCel0 + ": a device, not a file",
-                                                     Image::none},
-                                           FaultCase{{"a device named as the ldef"},
-                                                     nothing,
-                                                     {"/dev/zero", kCel0, "out.tga"},
-                                                     1,
-                                                     "/dev/zero: a device, not a file",
-                                                     Image::none},
-                                           // 2. A record shorter than the grid's rows.
-                                           FaultCase{{"more columns than the records hold"},
-                                                     module_replaced("7018ldef.ddf",
-                                                                     sdts::ldef_module(kRows, 39)),
-                                                     {"t", "out.tga"},
-                                                     1,
-                                                     kCel0 +
-                                                         ": records of as few as 30 values for a "
-                                                         "grid of 39 columns; the cells "
-                                                         "beyond them are void",
-                                                     Image::warned},
-                                           // 3. Values read at a width that does not fit them.
-                                           FaultCase{{"16-bit values said to be 32-bit"},
-                                                     [](const TempDir& dir) {
-                                                       dir.write(kCel0,
-                                                                 replaced(dir.read(kCel0),
-                                                                          "(B(16))", "(B(32))"));
-                                                     },
-                                                     {"t", "out.tga"},
-                                                     1,
-                                                     kCel0 + ": record 1 of 20 has a CVLS field "
-                                                             "whose length is not whole values "
-                                                             "and a terminator; it and the rows "
-                                                             "after it are void",
-                                                     Image::warned},
-                                           // 4. Records placed by their row numbers.
-                                           FaultCase{{"records in another order"},
-                                                     records_changed(
-                                                         [](std::vector<std::string>& records) {
-                                                           std::reverse(records.begin() + 1,
-                                                                        records.end());
-                                                         }),
-                                                     {"t", "out.tga"},
-                                                     0,
-                                                     "",
-                                                     Image::true_one},
-                                           FaultCase{
-                                               {"a row number repeated"},
-                                               records_changed(
-                                                   [](std::vector<std::string>& records) {
-                                                     records[3] =
-                                                         with_row_number(records[3], 3, "     2");
-                                                   }),
-                                               {"t", "out.tga"},
-                                               1,
-                                               kCel0 + ": record 3 of 20 gives row 2, which an "
-                                                       "earlier record gave; it is "
-                                                       "left out",
-                                               Image::warned},
-                                           FaultCase{
-                                               {"a row number outside the grid"},
-                                               records_changed(
-                                                   [](std::vector<std::string>& records) {
-                                                     records[5] =
-                                                         with_row_number(records[5], 5, "    21");
-                                                   }),
-                                               {"t", "out.tga"},
-                                               1,
-                                               kCel0 + ": record 5 of 20 gives row 21, outside "
-                                                       "the grid's 20 rows; it is left "
-                                                       "out",
-                                               Image::warned},
-                                           FaultCase{{"a row number that cannot be read"},
-                                                     records_changed(
-                                                         [](std::vector<std::string>& records) {
-                                                           records[2] = with_row_number(
-                                                               records[2], 2, "    2x");
-                                                         }),
-                                                     {"t", "out.tga"},
-                                                     1,
-                                                     kCel0 + ": record 2 of 20 has no row number "
-                                                             "(ROWI) that can be read; it is left "
-                                                             "out",
-                                                     Image::warned},
-                                           // 5. A directory of other fields than the module
-                                           // describes.
-                                           FaultCase{{"a second CVLS entry for the CELL field"},
-                                                     [](const TempDir& dir) {
-                                                       // A 10 m module: its records are read
-                                                       // through their directories.
-                                                       std::vector<std::string> records =
-                                                           records_of(sdts::cel0_module(
-                                                               sdts::quad_terrain_10m(kRows, kCols,
-                                                                                      15, false),
-                                                               sdts::Layout::own_leaders));
-                                                       records[2] =
-                                                           replaced(records[2], "CELL", "CVLS", 24);
-                                                       dir.write(kCel0, joined(records));
-                                                     },
-                                                     {"t", "out.tga"},
-                                                     1,
-                                                     kCel0 + ": record 2 of 20 has a directory "
-                                                             "of other fields than the module's "
-                                                             "descriptive record describes; it "
-                                                             "and the rows after it are void",
-                                                     Image::warned},
-                                           // 7. A grid far larger than its cel0 can hold.
-                                           FaultCase{
-                                               {"an ldef of 32767 x 32767 beside 20 records"},
-                                               module_replaced(
-                                                   "7018ldef.ddf", sdts::
-                                                                       ldef_module(32767, 32767)),
-                                               {"t", "out.tga"},
-                                               1,
-                                               kCel0 + ": a file of 3175 bytes cannot hold the "
-                                                       "32767 rows of 32767 values "
-                                                       "t/7018ldef.ddf gives",
-                                               Image::none},
-                                           // 8. No output over an input or over the other output.
-                                           FaultCase{{"the image over the spatial reference"},
-                                                     nothing,
-                                                     {"t", "t/7018iref.ddf"},
-                                                     1,
-                                                     "t/7018iref.ddf: the output would replace "
-                                                     "t/7018iref.ddf, a module of the "
-                                                     "transfer; nothing was written",
-                                                     Image::none},
-                                           FaultCase{{"the image over the catalog"},
-                                                     nothing,
-                                                     {"t", "./t/../t/7018catd.ddf"},
-                                                     1,
-                                                     "./t/../t/7018catd.ddf: the output would "
-                                                     "replace t/7018catd.ddf, a module of "
-                                                     "the transfer; nothing was written",
-                                                     Image::none},
-                                           FaultCase{{"the scene over the cel0"},
-                                                     nothing,
-                                                     {"--scene", kCel0, "t", "out.tga"},
-                                                     1,
-                                                     kCel0 + ": the output would replace one of "
-                                                             "the modules read; nothing was "
-                                                             "written",
-                                                     Image::none},
-                                           FaultCase{{"the scene over a link to the ldef"},
-                                                     [](const TempDir& dir) {
-                                                       ASSERT_EQ(
-                                                           ::symlink("t/7018ldef.ddf",
-                                                                     dir.file("link.pov").c_str()),
-                                                           0);
-                                                     },
-                                                     {"--scene", "link.pov", "t", "out.tga"},
-                                                     1,
-                                                     "link.pov: the output would replace one of "
-                                                     "the modules read; nothing was "
-                                                     "written",
-                                                     Image::none},
-                                           FaultCase{{"the scene and the image one file"},
-                                                     nothing,
-                                                     {"--scene", "out.tga", "t", "out.tga"},
-                                                     1,
-                                                     "out.tga: the scene and the image would be "
-                                                     "one file; nothing was written",
-                                                     Image::none},
-                                           // 10. Cell sizes a DEM can have.
-                                           FaultCase{{"a hexadecimal cell size"},
-                                                     [](const TempDir& dir) {
-                                                       dir.write(
-                                                           "t/7018iref.ddf",
-                                                           replaced(dir.read("t/7018iref.ddf"),
-                                                                    "30.0", "0x10"));
-                                                     },
-                                                     {"--scene", "s.pov", "t", "out.tga"},
-                                                     1,
-                                                     "t/7018iref.ddf: a cell size of \"0x10\" by "
-                                                     "\"30.0\" metres is none a DEM can "
-                                                     "have (0.01 m to 100 km); the scene takes "
-                                                     "the usual size",
-                                                     Image::true_one},
-                                           FaultCase{{"a cell size of a nanometre"},
-                                                     [](const TempDir& dir) {
-                                                       dir.write(
-                                                           "t/7018iref.ddf",
-                                                           replaced(dir.read("t/7018iref.ddf"),
-                                                                    "30.0", "1E-9"));
-                                                     },
-                                                     {"--scene", "s.pov", "t", "out.tga"},
-                                                     1,
-                                                     "t/7018iref.ddf: a cell size of \"1E-9\" by "
-                                                     "\"30.0\" metres is none a DEM can "
-                                                     "have (0.01 m to 100 km); the scene takes "
-                                                     "the usual size",
-                                                     Image::true_one},
-                                           // 11. Names POV-Ray cannot read.
-                                           FaultCase{
-                                               {"a scene named beyond ASCII"},
-                                               nothing,
-                                               {"--scene", "Z\xC3\xBCrich.pov", "t", "out.tga"},
-                                               1,
-                                               "Z\xC3\xBCrich.pov: POV-Ray cannot read a scene "
-                                               "whose name holds a character "
-                                               "beyond printable ASCII; nothing was written",
-                                               Image::none},
-                                           // 12. Messages that point the right way.
-                                           FaultCase{{"an ldef of 0 rows beside 20 records"},
-                                                     module_replaced("7018ldef.ddf",
-                                                                     sdts::ldef_module(0, kCols)),
-                                                     {"t", "out.tga"},
-                                                     1,
-                                                     kCel0 +
-                                                         ": 20 records, but t/7018ldef.ddf gives "
-                                                         "a grid of 0 rows; they are left "
-                                                         "out",
-                                                     Image::warned},
-                                           FaultCase{
-                                               {"a text file as the cel0"},
-                                               module_replaced("notes.txt",
-                                                               "root:x:0:0:root:/root:/bin/bash\n"),
-                                               {"t/7018ldef.ddf", "t/notes.txt", "out.tga"},
-                                               1,
-                                               "t/notes.txt: not an ISO 8211 module",
-                                               Image::none}),
-                         CaseName());
+// Each hostile change, how it is run, and what it must give.
+const FaultCase kFaultCases[] = {
+    FaultCase{{"sound transfer"}, nothing, {"t", "out.tga"}, 0, "", Image::true_one},
+    // 1. Nothing but a regular file is read as a module.
+    FaultCase{{"catalog names a link to a device"},
+              [](const TempDir& dir) {
+                ::remove(dir.file(kCel0).c_str());
+                ASSERT_EQ(::symlink("/dev/zero", dir.file(kCel0).c_str()), 0);
+              },
+              {"t", "out.tga"},
+              1,
+              kCel0 + ": a device, not a file",
+              Image::none},
+    FaultCase{{"a device named as the ldef"},
+              nothing,
+              {"/dev/zero", kCel0, "out.tga"},
+              1,
+              "/dev/zero: a device, not a file",
+              Image::none},
+    // 2. A record shorter than the grid's rows.
+    FaultCase{{"more columns than the records hold"},
+              module_replaced("7018ldef.ddf", sdts::ldef_module(kRows, 39)),
+              {"t", "out.tga"},
+              1,
+              kCel0 + ": records of as few as 30 values for a "
+                      "grid of 39 columns; the cells "
+                      "beyond them are void",
+              Image::warned},
+    // 3. Values read at a width that does not fit them.
+    FaultCase{{"16-bit values said to be 32-bit"},
+              [](const TempDir& dir) {
+                dir.write(kCel0, replaced(dir.read(kCel0), "(B(16))", "(B(32))"));
+              },
+              {"t", "out.tga"},
+              1,
+              kCel0 + ": record 1 of 20 has a CVLS field "
+                      "whose length is not whole values "
+                      "and a terminator; it and the rows "
+                      "after it are void",
+              Image::warned},
+    // 4. Records placed by their row numbers.
+    FaultCase{{"records in another order"},
+              records_changed([](std::vector<std::string>& records) {
+                std::reverse(records.begin() + 1, records.end());
+              }),
+              {"t", "out.tga"},
+              0,
+              "",
+              Image::true_one},
+    FaultCase{{"a row number repeated"},
+              records_changed([](std::vector<std::string>& records) {
+                records[3] = with_row_number(records[3], 3, "     2");
+              }),
+              {"t", "out.tga"},
+              1,
+              kCel0 + ": record 3 of 20 gives row 2, which an "
+                      "earlier record gave; it is "
+                      "left out",
+              Image::warned},
+    FaultCase{{"a row number outside the grid"},
+              records_changed([](std::vector<std::string>& records) {
+                records[5] = with_row_number(records[5], 5, "    21");
+              }),
+              {"t", "out.tga"},
+              1,
+              kCel0 + ": record 5 of 20 gives row 21, outside "
+                      "the grid's 20 rows; it is left "
+                      "out",
+              Image::warned},
+    FaultCase{{"a row number that cannot be read"},
+              records_changed([](std::vector<std::string>& records) {
+                records[2] = with_row_number(records[2], 2, "    2x");
+              }),
+              {"t", "out.tga"},
+              1,
+              kCel0 + ": record 2 of 20 has no row number "
+                      "(ROWI) that can be read; it is left "
+                      "out",
+              Image::warned},
+    // 5. A directory of other fields than the module
+    // describes.
+    FaultCase{{"a second CVLS entry for the CELL field"},
+              [](const TempDir& dir) {
+                // A 10 m module: its records are read
+                // through their directories.
+                std::vector<std::string> records = records_of(sdts::cel0_module(
+                    sdts::quad_terrain_10m(kRows, kCols, 15, false), sdts::Layout::own_leaders));
+                records[2] = replaced(records[2], "CELL", "CVLS", 24);
+                dir.write(kCel0, joined(records));
+              },
+              {"t", "out.tga"},
+              1,
+              kCel0 + ": record 2 of 20 has a directory "
+                      "of other fields than the module's "
+                      "descriptive record describes; it "
+                      "and the rows after it are void",
+              Image::warned},
+    // 7. A grid far larger than its cel0 can hold.
+    FaultCase{{"an ldef of 32767 x 32767 beside 20 records"},
+              module_replaced("7018ldef.ddf", sdts::ldef_module(32767, 32767)),
+              {"t", "out.tga"},
+              1,
+              kCel0 + ": a file of 3175 bytes cannot hold the "
+                      "32767 rows of 32767 values "
+                      "t/7018ldef.ddf gives",
+              Image::none},
+    // 8. No output over an input or over the other output.
+    FaultCase{{"the image over the spatial reference"},
+              nothing,
+              {"t", "t/7018iref.ddf"},
+              1,
+              "t/7018iref.ddf: the output would replace "
+              "t/7018iref.ddf, a module of the "
+              "transfer; nothing was written",
+              Image::none},
+    FaultCase{{"the image over the catalog"},
+              nothing,
+              {"t", "./t/../t/7018catd.ddf"},
+              1,
+              "./t/../t/7018catd.ddf: the output would "
+              "replace t/7018catd.ddf, a module of "
+              "the transfer; nothing was written",
+              Image::none},
+    FaultCase{{"the scene over the cel0"},
+              nothing,
+              {"--scene", kCel0, "t", "out.tga"},
+              1,
+              kCel0 + ": the output would replace one of "
+                      "the modules read; nothing was "
+                      "written",
+              Image::none},
+    FaultCase{{"the scene over a link to the ldef"},
+              [](const TempDir& dir) {
+                ASSERT_EQ(::symlink("t/7018ldef.ddf", dir.file("link.pov").c_str()), 0);
+              },
+              {"--scene", "link.pov", "t", "out.tga"},
+              1,
+              "link.pov: the output would replace one of "
+              "the modules read; nothing was "
+              "written",
+              Image::none},
+    FaultCase{{"the scene and the image one file"},
+              nothing,
+              {"--scene", "out.tga", "t", "out.tga"},
+              1,
+              "out.tga: the scene and the image would be "
+              "one file; nothing was written",
+              Image::none},
+    // 10. Cell sizes a DEM can have.
+    FaultCase{{"a hexadecimal cell size"},
+              [](const TempDir& dir) {
+                dir.write("t/7018iref.ddf", replaced(dir.read("t/7018iref.ddf"), "30.0", "0x10"));
+              },
+              {"--scene", "s.pov", "t", "out.tga"},
+              1,
+              "t/7018iref.ddf: a cell size of \"0x10\" by "
+              "\"30.0\" metres is none a DEM can "
+              "have (0.01 m to 100 km); the scene takes "
+              "the usual size",
+              Image::true_one},
+    FaultCase{{"a cell size of a nanometre"},
+              [](const TempDir& dir) {
+                dir.write("t/7018iref.ddf", replaced(dir.read("t/7018iref.ddf"), "30.0", "1E-9"));
+              },
+              {"--scene", "s.pov", "t", "out.tga"},
+              1,
+              "t/7018iref.ddf: a cell size of \"1E-9\" by "
+              "\"30.0\" metres is none a DEM can "
+              "have (0.01 m to 100 km); the scene takes "
+              "the usual size",
+              Image::true_one},
+    // 11. Names POV-Ray cannot read.
+    FaultCase{{"a scene named beyond ASCII"},
+              nothing,
+              {"--scene", "Z\xC3\xBCrich.pov", "t", "out.tga"},
+              1,
+              "Z\xC3\xBCrich.pov: POV-Ray cannot read a scene "
+              "whose name holds a character "
+              "beyond printable ASCII; nothing was written",
+              Image::none},
+    // 12. Messages that point the right way.
+    FaultCase{{"an ldef of 0 rows beside 20 records"},
+              module_replaced("7018ldef.ddf", sdts::ldef_module(0, kCols)),
+              {"t", "out.tga"},
+              1,
+              kCel0 + ": 20 records, but t/7018ldef.ddf gives "
+                      "a grid of 0 rows; they are left "
+                      "out",
+              Image::warned},
+    FaultCase{{"a text file as the cel0"},
+              module_replaced("notes.txt", "root:x:0:0:root:/root:/bin/bash\n"),
+              {"t/7018ldef.ddf", "t/notes.txt", "out.tga"},
+              1,
+              "t/notes.txt: not an ISO 8211 module",
+              Image::none},
+    FaultCase{{"records in another order under a damaged description"},
+              records_changed([](std::vector<std::string>& records) {
+                std::reverse(records.begin() + 1, records.end());
+                records[0] = replaced(records[0], "ROWI", "ZOWI");
+              }),
+              {"t", "out.tga"},
+              0,
+              "",
+              Image::true_one},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileTransfer, ::testing::ValuesIn(kFaultCases), CaseName());
 
 // The reports of a quad whose valid elevations are all below sea level, and
 // of one whose range does not fit 16 bits: the true lowest and highest.
