@@ -81,10 +81,24 @@ bool read_size(Quad& quad, KeptWarnings& kept) {
   return !diagnostics::run_stopped();
 }
 
+// Whole cells apart, and no further than an image is wide.
 bool whole_cells(double metres, double cell, long& cells) {
   const double exact = metres / cell;
+  if (!(std::fabs(exact) <= kLargestSide))
+    return false;
   cells = std::lround(exact);
   return std::fabs(exact - static_cast<double>(cells)) < 1e-6;
+}
+
+// A unit of elevations as one spelling: "METERS" (also for none given) or
+// "FEET"; other units as they stand.
+std::string unit_of(const std::string& unit) {
+  if (unit.empty() || unit == "METERS" || unit == "METRES" || unit == "METER" || unit == "METRE" ||
+      unit == "M")
+    return "METERS";
+  if (unit == "FEET" || unit == "FOOT" || unit == "FT")
+    return "FEET";
+  return unit;
 }
 
 // The quads' offsets in the grid of the whole, from where each lies; false
@@ -107,18 +121,19 @@ bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
                          quad.place.cell_y);
       return false;
     }
-    if (quad.unit != first.unit) {
+    if (unit_of(quad.unit) != unit_of(first.unit)) {
       diagnostics::error("%s and %s: elevations in %s and in %s", a, b,
-                         first.unit.empty() ? "METERS" : first.unit.c_str(),
-                         quad.unit.empty() ? "METERS" : quad.unit.c_str());
+                         unit_of(first.unit).c_str(), unit_of(quad.unit).c_str());
       return false;
     }
     if (!whole_cells(quad.place.easting - first.place.easting, first.place.cell_x, quad.col) ||
         !whole_cells(first.place.northing - quad.place.northing, first.place.cell_y, quad.row)) {
-      diagnostics::error("%s and %s: %g m east and %g m north of each other, not whole cells "
-                         "apart",
-                         a, b, quad.place.easting - first.place.easting,
-                         quad.place.northing - first.place.northing);
+      const double east = quad.place.easting - first.place.easting;
+      const double north = quad.place.northing - first.place.northing;
+      const bool far = !(std::fabs(east / first.place.cell_x) <= kLargestSide &&
+                         std::fabs(north / first.place.cell_y) <= kLargestSide);
+      diagnostics::error("%s and %s: %g m east and %g m north of each other, %s", a, b, east, north,
+                         far ? "further apart than an image is wide" : "not whole cells apart");
       return false;
     }
     top = std::min(top, quad.row);
@@ -135,6 +150,17 @@ bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
   if (rows > kLargestSide || cols > kLargestSide) {
     diagnostics::error("%s ... %s: a mosaic of %ld rows and %ld columns, more than an image holds "
                        "(32767)",
+                       first.transfer.c_str(), quads.back().transfer.c_str(), rows, cols);
+    return false;
+  }
+  // Neighbours cover most of their mosaic; quads far apart would make an
+  // image of little else but void.
+  double cells = 0;
+  for (const Quad& quad : quads)
+    cells += static_cast<double>(quad.rows) * quad.cols;
+  if (static_cast<double>(rows) * cols > 4 * cells + 1e6) {
+    diagnostics::error("%s ... %s: quads far apart, a mosaic of %ld rows and %ld columns mostly "
+                       "void; a mosaic is of neighbours",
                        first.transfer.c_str(), quads.back().transfer.c_str(), rows, cols);
     return false;
   }
@@ -283,9 +309,13 @@ bool mosaic::parse_range(const std::string& text, Range& range) {
   char* high_end = nullptr;
   range.low = std::strtod(low.c_str(), &low_end);
   range.high = std::strtod(high.c_str(), &high_end);
-  range.given = !low.empty() && !high.empty() && *low_end == '\0' && *high_end == '\0' &&
+  auto decimal = [](const std::string& text) {
+    return !text.empty() && text.find_first_not_of("+-.0123456789eE") == std::string::npos;
+  };
+  // Elevations that count lie above -1000: a range below that holds none.
+  range.given = decimal(low) && decimal(high) && *low_end == '\0' && *high_end == '\0' &&
                 std::isfinite(range.low) && std::isfinite(range.high) && range.low < range.high &&
-                std::fabs(range.low) < 1e6 && std::fabs(range.high) < 1e6;
+                range.low > -1000 && range.high < 1e6;
   return range.given;
 }
 

@@ -204,9 +204,17 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "q1/7011ldef.ddf: no raster definition (RSDF) module to place the quad by"},
         RefusalCase{{"beyond what an image holds"},
-                    placed(33333 * 30, 0, 12, "NAD27"),
-                    "q0 ... q1: a mosaic of 30 rows and 33373 columns, more than an image holds "
+                    placed(32740 * 30, 0, 12, "NAD27"),
+                    "q0 ... q1: a mosaic of 30 rows and 32780 columns, more than an image holds "
                     "(32767)"},
+        RefusalCase{{"further apart than an image is wide"},
+                    placed(33333 * 30, 0, 12, "NAD27"),
+                    "q0 and q1: 1.00044e+06 m east and 0 m north of each other, further apart "
+                    "than an image is wide"},
+        RefusalCase{{"far apart"},
+                    placed(0, -30000 * 30, 12, "NAD27"),
+                    "q0 ... q1: quads far apart, a mosaic of 30030 rows and 40 columns mostly "
+                    "void; a mosaic is of neighbours"},
         RefusalCase{
             {"elevations in another unit"},
             [](const TempDir& dir) { dir.write("q1/7011ddsh.ddf", sdts::ddsh_module("FEET")); },
