@@ -63,6 +63,7 @@ bool files_named(const std::vector<std::string>& names, kalveron::named_files& f
     modules.ddsh = transfer::module_beside(files.ldef, "DDSH");
     modules.rsdf = transfer::module_beside(files.ldef, "RSDF");
     modules.xref = transfer::module_beside(files.ldef, "XREF");
+    modules.listed = transfer::modules_of_prefix(files.ldef);
     return true;
   }
   if (!named_conversion::find_transfer(names[0], modules))
@@ -119,7 +120,8 @@ bool named_conversion::outputs_replace_inputs(const kalveron::named_files& files
     const scene::Files scene = scene::files_of(scene_name);
     outputs.insert(outputs.end(), {scene.scene, scene.surface, scene.mask});
   }
-  std::vector<std::string> inputs = {modules.catalog, modules.iref, modules.ddsh};
+  std::vector<std::string> inputs = {modules.catalog, modules.iref, modules.ddsh, modules.rsdf,
+                                     modules.xref};
   inputs.insert(inputs.end(), modules.listed.begin(), modules.listed.end());
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     const char* output = outputs[k].c_str();

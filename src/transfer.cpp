@@ -190,6 +190,7 @@ bool from_names(const std::string& folder, transfer::Modules& found, std::string
   found.ddsh = transfer::module_beside(found.ldef, "DDSH");
   found.rsdf = transfer::module_beside(found.ldef, "RSDF");
   found.xref = transfer::module_beside(found.ldef, "XREF");
+  found.listed = transfer::modules_of_prefix(found.ldef);
   found.prefix = ldefs[0].substr(0, 4);
   return true;
 }
@@ -243,6 +244,20 @@ std::string transfer::module_beside(const std::string& ldef, const std::string& 
     if (upper(module.substr(0, 4)) == prefix)
       return in_folder(folder, module);
   return "";
+}
+
+std::vector<std::string> transfer::modules_of_prefix(const std::string& ldef) {
+  std::vector<std::string> found;
+  const std::string name = name_of(ldef);
+  if (name.size() < 4)
+    return found;
+  const std::string prefix = upper(name.substr(0, 4));
+  const std::string folder = folder_of(ldef);
+  for (const std::string& module : names_in(folder))
+    if (module.size() > 8 && upper(module.substr(0, 4)) == prefix &&
+        upper(module.substr(module.size() - 4)) == ".DDF")
+      found.push_back(in_folder(folder, module));
+  return found;
 }
 
 std::string transfer::iref_beside(const std::string& ldef) {

@@ -35,6 +35,10 @@ bool find_modules(const std::string& where, Modules& found, std::string& why);
 std::string module_beside(const std::string& ldef, const std::string& kind);
 std::string iref_beside(const std::string& ldef);
 
+// Every module beside an ldef module of its prefix (????*.DDF in either
+// letter case): the files of its transfer when no catalog lists them.
+std::vector<std::string> modules_of_prefix(const std::string& ldef);
+
 // The unit of the elevations, as the DDSH module's record of the attribute
 // ELEVATION gives it in capitals ("METERS", "FEET"); "" when the module
 // cannot be read or names none.

@@ -336,6 +336,13 @@ const FaultCase kFaultCases[] = {
               0,
               "",
               Image::true_one},
+    FaultCase{{"the image over a module beside the two named"},
+              nothing,
+              {"t/7018ldef.ddf", "t/7018cel0.ddf", "t/7018catd.ddf"},
+              1,
+              "t/7018catd.ddf: the output would replace t/7018catd.ddf, a module of the transfer; "
+              "nothing was written",
+              Image::none},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileTransfer, ::testing::ValuesIn(kFaultCases), CaseName());
