@@ -8,7 +8,8 @@
 // sizes are checked against what the archive holds, so no header can make
 // the reader look outside it, and the inflated bytes are bounded by the
 // gzip stream's own size, so no stream can take memory out of proportion
-// to it.
+// to it: the members are the archive's bytes once more, and nothing else
+// is kept of it.
 #include "archive.h"
 
 #include <algorithm>
@@ -22,10 +23,11 @@ namespace {
 constexpr std::size_t kBlock = 512;
 
 // gzip compresses at most about 1032 to 1; anything that inflates further
-// is no honest archive. A transfer, a 10 m quad's included, is far smaller
-// than the absolute bound.
+// is no honest archive. A transfer of the largest grid the format carries
+// (32767 x 499) holds some 33 MB, a 10 m quad's 7 MB: an archive, or what
+// it inflates to, of more than 256 MiB is no transfer.
 constexpr std::size_t kMostInflatedPerByte = 1100;
-constexpr std::size_t kLargestArchive = std::size_t{1} << 30;
+constexpr std::size_t kLargestArchive = std::size_t{256} << 20;
 
 // A transfer has some twenty modules; an archive of very many more is not one.
 constexpr std::size_t kMostMembers = 4096;
@@ -97,7 +99,8 @@ bool archive::is_archive_name(const std::string& path) {
 
 std::string archive::stem(const std::string& path) {
   const std::string name = path.substr(path.find_last_of('/') + 1);
-  return name.substr(0, name.find('.'));
+  const std::string stem = name.substr(0, name.find('.'));
+  return stem.empty() ? "transfer" : stem;  // ".tar.gz" names no transfer of its own
 }
 
 bool archive::gunzip(std::string_view gzip, std::size_t limit, std::string& bytes,
@@ -130,6 +133,11 @@ bool archive::gunzip(std::string_view gzip, std::size_t limit, std::string& byte
       break;  // the stream ends before its end
     if (status == Z_OK && produced == 0 && stream.avail_in == 0)
       break;
+    // A gzip file may be several members one after another: each inflates
+    // in turn.
+    if (status == Z_STREAM_END && stream.avail_in >= 2 && stream.next_in[0] == 0x1F &&
+        stream.next_in[1] == 0x8B && inflateReset(&stream) == Z_OK)
+      status = Z_OK;
   }
   inflateEnd(&stream);
   if (status == Z_STREAM_END)
@@ -162,8 +170,9 @@ bool archive::regular_members(std::string_view tar,
     }
     at += kBlock;
     const char kind = header[156];
-    const bool has_data = kind == '0' || kind == '\0' || kind == '7' || kind == 'x' ||
-                          kind == 'g' || kind == 'L' || kind == 'K';
+    // Links, devices, folders and FIFOs carry no data; every other kind
+    // does, and its data is passed over unless it is a regular file.
+    const bool has_data = !(kind >= '1' && kind <= '6');
     const std::size_t data =
         has_data ? static_cast<std::size_t>(std::min<unsigned long long>(size, tar.size())) : 0;
     if (has_data && size > tar.size() - at) {
@@ -187,9 +196,9 @@ bool archive::regular_members(std::string_view tar,
     }
     at += (data + kBlock - 1) / kBlock * kBlock;
   }
-  if (at == tar.size() && at > 0)
-    return true;  // an archive without its closing blocks: every member whole
-  why = tar.empty() ? "an empty file" : "not a tar archive, or one that ends early";
+  why = tar.empty()        ? "an empty file"
+        : at == tar.size() ? "the archive ends early (without its closing blocks)"
+                           : "not a tar archive, or one that ends early";
   return false;
 }
 
@@ -202,8 +211,7 @@ bool archive::hold_as_folder(const std::string& path, std::string& why) {
                                    : files::open_failure(file.open_error()));
     return false;
   }
-  if (is_gzip(bytes) || lower(path).find(".gz") != std::string::npos ||
-      ends_with(lower(path), ".tgz")) {
+  if (is_gzip(bytes) || ends_with(lower(path), ".gz") || ends_with(lower(path), ".tgz")) {
     std::string tar;
     const std::size_t limit = std::min(kLargestArchive, bytes.size() * kMostInflatedPerByte);
     if (!gunzip(bytes, limit, tar, why)) {
@@ -217,6 +225,7 @@ bool archive::hold_as_folder(const std::string& path, std::string& why) {
     why = path + ": " + why;
     return false;
   }
-  files::hold_folder(path, members);
+  std::string().swap(bytes);  // the members hold the bytes now
+  files::hold_folder(path, std::move(members));
   return true;
 }

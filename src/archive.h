@@ -29,9 +29,10 @@ bool gunzip(std::string_view gzip, std::size_t limit, std::string& bytes, std::s
 
 // The regular files of a tar archive, each as its name (the last part of
 // its path) and its bytes. Links, devices, folders and the other kinds of
-// member are passed over, never read. False with the reason in `why` when
-// a header is damaged, a member runs past the end of the archive, or two
-// files have one name.
+// member are passed over, never read as files. False with the reason in
+// `why` when a header is damaged, a member runs past the end of the
+// archive, the archive ends before its closing blocks, or two files have
+// one name.
 bool regular_members(std::string_view tar, std::vector<std::pair<std::string, std::string>>& files,
                      std::string& why);
 

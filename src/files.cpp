@@ -71,11 +71,11 @@ std::shared_ptr<const std::string> held_file(const std::string& path) {
 }  // namespace
 
 void files::hold_folder(const std::string& folder,
-                        const std::vector<std::pair<std::string, std::string>>& files) {
+                        std::vector<std::pair<std::string, std::string>> files) {
   HeldFolder& held = g_held_folders[folder];
   held.clear();
-  for (const auto& [name, bytes] : files)
-    held[name] = std::make_shared<const std::string>(bytes);
+  for (auto& [name, bytes] : files)
+    held[name] = std::make_shared<const std::string>(std::move(bytes));
 }
 
 void files::let_go_folder(const std::string& folder) {

@@ -136,8 +136,7 @@ bool read_whole(const std::string& path, std::size_t limit, std::string& bytes);
 // A folder held in memory: the files of an archive, named `folder`/NAME,
 // read as files on disk are (InputFile, kind_of, names_in, read_whole)
 // until it is let go. A folder of that path on disk is hidden meanwhile.
-void hold_folder(const std::string& folder,
-                 const std::vector<std::pair<std::string, std::string>>& files);
+void hold_folder(const std::string& folder, std::vector<std::pair<std::string, std::string>> files);
 void let_go_folder(const std::string& folder);
 
 // Makes the folder `path` and every folder above it that is missing; false

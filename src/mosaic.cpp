@@ -122,8 +122,8 @@ bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
       return false;
     }
     if (unit_of(quad.unit) != unit_of(first.unit)) {
-      diagnostics::error("%s and %s: elevations in %s and in %s", a, b,
-                         unit_of(first.unit).c_str(), unit_of(quad.unit).c_str());
+      diagnostics::error("%s and %s: elevations in %s and in %s", a, b, unit_of(first.unit).c_str(),
+                         unit_of(quad.unit).c_str());
       return false;
     }
     if (!whole_cells(quad.place.easting - first.place.easting, first.place.cell_x, quad.col) ||

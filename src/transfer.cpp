@@ -152,8 +152,14 @@ bool from_catalog(const std::string& catalog, transfer::Modules& found, std::str
     bool ambiguous = false;
     *wanted[k] = file_in(folder, file, &ambiguous);
     if (wanted[k]->empty()) {
-      if (k >= 2 && !ambiguous)
+      if (k >= 2 && !ambiguous) {
+        // Named but not there: the transfer is read without it, and says so.
+        if (found.warning.empty())
+          found.warning = catalog + ": names " + file + " for the " + kinds[k] +
+                          " module, which is not in " + folder +
+                          "; the transfer is read without it";
         continue;
+      }
       why = catalog + ": names " + file + " for the " + kinds[k] + " module, " +
             (ambiguous ? "and " + folder +
                              " holds more than one file of that name in other "

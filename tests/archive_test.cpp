@@ -101,6 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
             [] { return gzip_of(transfer_members(grid_of(1), "7018", true, false, "dem/")); },
             "q.tar.gz",
             ""},
+        ArchiveCase{{"gzip of two members"},
+                    [] {
+                      const std::string tar =
+                          sdts::tar_archive(transfer_members(grid_of(1), "7018", true, true));
+                      return sdts::gzipped(tar.substr(0, 1000)) + sdts::gzipped(tar.substr(1000));
+                    },
+                    "q.tgz",
+                    ""},
+        ArchiveCase{{"without its closing blocks"},
+                    [] {
+                      const std::string tar =
+                          sdts::tar_archive(transfer_members(grid_of(1), "7018", true, true));
+                      return tar.substr(0, tar.size() - 1024);
+                    },
+                    "q.tar",
+                    "q.tar: the archive ends early (without its closing blocks)"},
         ArchiveCase{{"two transfers"},
                     [] {
                       std::vector<sdts::TarMember> members =
