@@ -204,6 +204,7 @@ public:
     // their row numbers.
     std::vector<bool> rows_placed;
     long left_out = 0;
+    long placed_beyond = 0;     // records after the grid's count that were rows of it
     long shortest_record = -1;  // fewest values in a record of the grid; -1: none yet
   };
   Cel0Layout cel0_layout;

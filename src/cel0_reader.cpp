@@ -144,8 +144,12 @@ void kalveron::skip_cel0_ddr() {
 // module whose records carry no row numbers, and the records beyond the
 // grid, are placed in their order.
 std::int16_t kalveron::placed_row(std::string_view cell_field, std::int16_t row_index) {
-  if (!cel0_layout.has_row_numbers || row_index < 0 || row_index >= nrows || infile1.at_end())
+  if (!cel0_layout.has_row_numbers || row_index < 0 || infile1.at_end())
     return row_index;  // a record the end of the file cuts short is reported as such
+  // A record after the grid's count of them may still be one of its rows
+  // (an earlier one repeated a row): it is placed where it is free, and
+  // left out silently, as beyond the grid, where not.
+  const bool beyond = row_index >= nrows;
   std::string text;
   for (const auto& [label, value] : iso8211::subfields(cel0_layout.cell, cell_field))
     if (label == "ROWI")
@@ -171,8 +175,11 @@ std::int16_t kalveron::placed_row(std::string_view cell_field, std::int16_t row_
   if (why.empty()) {
     cel0_layout.rows_placed.resize(nrows, false);
     cel0_layout.rows_placed[row - 1] = true;
+    cel0_layout.placed_beyond += beyond;
     return static_cast<std::int16_t>(row - 1);
   }
+  if (beyond)
+    return nrows;
   if (++cel0_layout.left_out <= kRowNumberReports)
     diagnostics::warning("%s: record %d of %d %s; it is left out", cel0_name, row_index + 1, nrows,
                          why.c_str());
@@ -293,6 +300,9 @@ void kalveron::report_cell_values_beyond_the_grid() {
     if (read_record(nrows) != RecordStop::none)  // a row outside the grid: nothing is kept
       break;
   } while (!infile1.peek().empty());
+  records -= cel0_layout.placed_beyond;  // rows of the grid after all
+  if (records == nrows)
+    return;
   if (nrows == 0)
     diagnostics::warning("%s: %ld records, but %s gives a grid of 0 rows; they are left out",
                          cel0_name, records, ldef_name);

@@ -1,6 +1,8 @@
 // The command line: none at all for the dialogue, the names of the files
 // to convert (LDEF CEL0 OUT.tga, or TRANSFER [OUT.tga]) and options, or a
-// batch of transfers into one folder (--output-dir DIR TRANSFER...).
+// batch of transfers into one folder (--output-dir DIR TRANSFER...), or a
+// mosaic of neighbours (--mosaic OUT.tga TRANSFER...); --range LOW:HIGH in
+// every form that converts.
 #ifndef KALVERON_COMMAND_LINE_H
 #define KALVERON_COMMAND_LINE_H
 

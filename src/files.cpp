@@ -1,5 +1,7 @@
 // Binary files read and written in large blocks: opening, the byte and block
-// reads of the modules, the block writes of the image, and their failures.
+// reads of the modules, the block writes of the image, and their failures;
+// outputs written to a temporary file and renamed into place when whole,
+// removed on an ending signal; the folders of archives held in memory.
 #include "files.h"
 
 #include <algorithm>
@@ -125,7 +127,11 @@ bool files::make_folders(const std::string& path) {
   const std::string parent = parent_of(path);
   if (parent != path && parent != "." && !make_folders(parent))
     return false;
-  return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+  if (::mkdir(path.c_str(), 0777) == 0)
+    return true;
+  if (errno == EEXIST && kind_of(path) != Kind::folder)
+    errno = ENOTDIR;  // a file of that name is there
+  return kind_of(path) == Kind::folder;
 }
 
 files::InputFile::~InputFile() {
@@ -328,30 +334,35 @@ bool files::OutputFile::open(const char* name) {
     open_error_ = errno;
     return false;
   }
-  if (!exists || S_ISREG(status.st_mode)) {
-    target_ = name;
-    std::string temporary = folder_part(target_) + "." + name_part(target_) + ".XXXXXX";
-    slot_ = register_temporary(temporary);
-    if (slot_ >= 0) {
-      install_removal_on_signals();
-      fd_ = ::mkstemp(g_temporaries[slot_]);
-      if (fd_ >= 0) {
-        ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
-        ::fchmod(fd_, exists ? status.st_mode & 07777 : new_file_mode());
-        open_error_ = 0;
-        return true;
-      }
-      open_error_ = errno;
-      g_temporary_used[slot_] = 0;
-      slot_ = -1;
-    }
-    target_.clear();
-    if (!exists)
-      return false;  // the folder takes no new file: nor would it take this one
+  if (exists && !S_ISREG(status.st_mode)) {
+    // A device or a FIFO is written in place: there is nothing to replace.
+    fd_ = ::open(name, O_WRONLY | O_CLOEXEC);
+    open_error_ = fd_ >= 0 ? 0 : errno;
+    return fd_ >= 0;
   }
-  fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  open_error_ = fd_ >= 0 ? 0 : errno;
-  return fd_ >= 0;
+  // A name that is a link to a file is written through: the file it names
+  // is the one replaced.
+  char resolved[PATH_MAX];
+  target_ = exists && ::realpath(name, resolved) ? resolved : name;
+  slot_ = register_temporary(folder_part(target_) + ".kalveron-XXXXXX");
+  if (slot_ < 0) {
+    open_error_ = ENAMETOOLONG;
+    target_.clear();
+    return false;
+  }
+  install_removal_on_signals();
+  fd_ = ::mkstemp(g_temporaries[slot_]);
+  if (fd_ < 0) {
+    open_error_ = errno;  // the folder takes no new file: the output is refused
+    g_temporary_used[slot_] = 0;
+    slot_ = -1;
+    target_.clear();
+    return false;
+  }
+  ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+  ::fchmod(fd_, exists ? status.st_mode & 07777 : new_file_mode());
+  open_error_ = 0;
+  return true;
 }
 
 void files::OutputFile::discard() {

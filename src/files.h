@@ -71,7 +71,9 @@ private:
 // of the name sees the earlier file or the whole new one, never a part, and
 // runs that write one name at once leave one of their files whole. A file
 // that is never closed, or whose writing failed, is never put in place, and
-// an ending signal (Ctrl-C, SIGTERM) removes it. After the first failed
+// an ending signal (Ctrl-C, SIGTERM) removes it. A name that links to a file
+// replaces the file it links to; a device or a FIFO is written in place; a
+// folder that takes no new file refuses the output. After the first failed
 // write, further bytes are dropped and the failure is kept for close() to
 // report.
 class OutputFile {

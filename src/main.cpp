@@ -1,5 +1,6 @@
 // The program: the dialogue when started without arguments, the conversion
-// of the files named on the command line, or a batch of transfers.
+// of the files named on the command line (with --range from a range given),
+// a batch of transfers, or a mosaic of neighbouring ones.
 #include <cstdio>
 #include <new>
 

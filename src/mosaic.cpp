@@ -1,6 +1,7 @@
 // The mosaic of several quads. The grid of the whole is the grids of one
 // converter; each quad is read by a converter of its own (its rows, with
-// none of its reports) and copied into it at its offset, and the whole's
+// its reports on standard output silenced, its warnings kept) and copied
+// into it at its offset, and the whole's
 // converter then scales and writes it, so that the image is the image of
 // one quad whose grid is the union. When every quad is a 16-bit one, the
 // whole's elevations are 16-bit and the 16-bit arithmetic follows; else

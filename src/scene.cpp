@@ -1,5 +1,6 @@
-// The scene's text. Its numbers come first, then the body every scene
-// shares. Each setting a user may change is declared only when it is not
+// A scene of a converted quad: the filled surface and the mask it draws
+// the quad from, and its text. Its numbers come first, then the body every
+// scene shares. Each setting a user may change is declared only when it is not
 // declared yet, so that POV-Ray's Declare=NAME=VALUE, or a scene that
 // declares it and then includes this one, takes effect. Declared
 // TerrainOnly, the scene declares Terrain and its numbers and adds nothing
@@ -248,6 +249,15 @@ std::string folder_literal(const std::string& scene) {
   return folder;
 }
 
+// A name as a comment of the scene can hold it: no line break or other
+// control character ends the comment early.
+std::string in_a_comment(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      c = '?';
+  return text;
+}
+
 // A module's text as a scene can hold it: printable characters other than
 // quotes and backslashes, at most 20 of them.
 std::string printable(const std::string& text) {
@@ -351,7 +361,7 @@ std::string scene_head(const kalveron& conversion, const scene::Files& files,
       setting.northing - (from_iref ? setting.cell_y : usual) * (conversion.nrows - 1);
   return filled_in(
       kSceneHead,
-      {{"tga", name_of(conversion.output_name)},
+      {{"tga", in_a_comment(name_of(conversion.output_name))},
        {"scene", scene},
        {"picture", scene.substr(0, scene.rfind('.')) + ".png"},
        {"surface", name_of(files.surface)},

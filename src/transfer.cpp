@@ -1,11 +1,16 @@
-// An unpacked SDTS transfer. Its catalog/directory module (CATD) has one
-// record a module: the CATD field's subfields NAME ("LDEF", "CEL0", "IREF",
-// ...) and FILE (the file that holds it). Its internal spatial reference
+// An SDTS transfer in a folder, on disk or held in memory from its archive.
+// Its catalog/directory module (CATD) has one record a module: the CATD
+// field's subfields NAME ("LDEF", "CEL0", "IREF", ...) and FILE (the file
+// that holds it). Its internal spatial reference
 // module (IREF) gives in the IREF field's subfields XHRS and YHRS the
 // distance from one cell to the next, in metres for a DEM. Its data
 // dictionary/schema module (DDSH) describes each attribute: the record of
 // the cell values' ELEVATION gives their unit in the subfield UNIT
 // ("METERS" or "FEET").
+// Its raster definition (RSDF) gives the spatial address SADR of the
+// top-left cell, which the IREF's scale factors SFAX, SFAY and offsets XORG,
+// YORG make UTM metres, and its external spatial reference (XREF) the UTM
+// zone and datum: where the quad lies.
 #include "transfer.h"
 
 #include <algorithm>

@@ -1,7 +1,9 @@
-// An unpacked SDTS transfer: the folder that holds its modules, found
+// An SDTS transfer: the folder that holds its modules (or its archive's
+// members in memory), found
 // through its catalog module (xxxxCATD.DDF) or by their names, the cell
 // size its internal spatial reference module (xxxxIREF.DDF) gives and the
-// unit of the elevations its data dictionary (xxxxDDSH.DDF) gives.
+// unit of the elevations its data dictionary (xxxxDDSH.DDF) gives, and where
+// it lies by its raster definition and external reference (RSDF, XREF).
 #ifndef KALVERON_TRANSFER_H
 #define KALVERON_TRANSFER_H
 

@@ -336,6 +336,14 @@ const FaultCase kFaultCases[] = {
               0,
               "",
               Image::true_one},
+    FaultCase{{"a record repeated"},
+              records_changed([](std::vector<std::string>& records) {
+                records.insert(records.begin() + 2, records[1]);
+              }),
+              {"t", "out.tga"},
+              1,
+              kCel0 + ": record 2 of 20 gives row 1, which an earlier record gave; it is left out",
+              Image::true_one},
     FaultCase{{"the image over a module beside the two named"},
               nothing,
               {"t/7018ldef.ddf", "t/7018cel0.ddf", "t/7018catd.ddf"},
@@ -376,6 +384,22 @@ TEST(ElevationRange, IsTheQuadsTrueRangeWhole) {
 }
 
 // --- Outputs whole or not at all ----------------------------------------------
+
+// An output named through a link replaces the file the link names, and the
+// link stays one.
+TEST(Outputs, ThroughALinkReplaceTheFileLinkedTo) {
+  TempDir dir;
+  write_transfer(dir, true_grid());
+  ASSERT_EQ(::mkdir(dir.file("far").c_str(), 0755), 0);
+  dir.write("far/target.tga", "the image of an earlier run");
+  ASSERT_EQ(::symlink("far/target.tga", dir.file("link.tga").c_str()), 0);
+  const RunResult run = run_process(dir.path(), {KALVERON_EXE, "t", "link.tga"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  struct stat status;
+  ASSERT_EQ(::lstat(dir.file("link.tga").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(dir.read("far/target.tga"), image_of(true_grid()));
+}
 
 // The files of a folder whose names start with a dot: temporary outputs.
 std::vector<std::string> hidden_files(const std::string& folder) {

@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
       argc = 0;  // an unknown option
   }
   if (argc < 5 || argc > 6) {
-    std::fprintf(stderr, "usage: make_dem [--10m] [--transfer] [--quad] [--lake] ROWS COLS D|R "
-                         "PREFIX [SEED]\n");
+    std::fprintf(stderr, "usage: make_dem [--10m] [--transfer] [--quad] [--lake] [--east EAST] "
+                         "[--tiles DxA] ROWS COLS D|R PREFIX [SEED]\n");
     return 2;
   }
   const int rows = std::atoi(argv[1]);
