@@ -390,11 +390,22 @@ void mosaic::run_files(const std::string& ldef, const std::string& cel0, const s
 namespace {
 
 void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
-             const mosaic::Range& range, KeptWarnings& kept) {
+             const mosaic::Range& given_range, KeptWarnings& kept) {
   long rows = quads.empty() ? 0 : quads[0].rows, cols = quads.empty() ? 0 : quads[0].cols;
   bool floats = false;
   for (const Quad& quad : quads)
     floats = floats || quad.ten_metre;
+  // The range is given in metres; the elevations of a quad in feet are
+  // mapped from it in feet, to the whole foot for 16-bit ones.
+  mosaic::Range range = given_range;
+  if (range.given && !quads.empty() && unit_of(quads[0].unit) == "FEET") {
+    range.low /= 0.3048;
+    range.high /= 0.3048;
+    if (!floats) {
+      range.low = std::round(range.low);
+      range.high = std::round(range.high);
+    }
+  }
   if ((scene.empty() || scene::name_is_readable(scene)) &&
       (quads.size() == 1 || place_quads(quads, rows, cols)) &&
       (floats || range_fits_16_bits(range))) {

@@ -260,6 +260,20 @@ TEST(Range, MapsFromLowToHighAndClampsTheRest) {
   }
 }
 
+// A quad in feet is mapped from the range in metres, to the whole foot.
+TEST(Range, IsInMetresForAQuadInFeet) {
+  TempDir dir;
+  ::mkdir(dir.file("q").c_str(), 0755);
+  ASSERT_TRUE(sdts::write_transfer(
+      dir.file("q/7018"), 30, 24,
+      sdts::cel0_module(sdts::quad_terrain(30, 24, 9, false), sdts::Layout::own_leaders), 30,
+      "FEET"));
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--range", "300:400", "q", "out.tga"}, "", 30000);
+  EXPECT_NE(run.out.find("max_elevation is:  1312\nmin_elevation is:  984\n"), std::string::npos)
+      << run.out;
+}
+
 // The same for a 10 m quad, the range given to the centimetre.
 TEST(Range, MapsAFloatQuadFromLowToHigh) {
   TempDir dir;
