@@ -14,6 +14,7 @@
 #include "decimal_field.h"
 #include "iso8211.h"
 #include "low16.h"
+#include "values16.h"
 
 using decimal_field::DecimalField;
 using decimal_field::read_fixed_field;
@@ -224,13 +225,8 @@ kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const B
 // stand in as values that move neither.
 void kalveron::keep_values16(const BYTE* values, int count, std::int16_t* row, std::int16_t& lowest,
                              std::int16_t& highest) {
-  for (int k = 0; k < count; ++k, values += 2) {
-    const std::int16_t value = low16(LittleEndian(values[0], values[1]));
-    row[k] = value;
-    const bool counted = value > kLowestValid;
-    lowest = std::min<std::int16_t>(lowest, counted ? value : INT16_MAX);
-    highest = std::max<std::int16_t>(highest, counted ? value : INT16_MIN);
-  }
+  static const values16::Keep keep = values16::best();
+  keep(values, count, row, lowest, highest);
 }
 
 // The fewest values a record of the grid has had.

@@ -64,11 +64,14 @@ void kalveron::Write_to_File(files::OutputFile& outfile1, std::int16_t r, std::i
   const std::size_t width = static_cast<std::size_t>(std::max<int>(c, 0));
   if (width == 0)
     return;  // rows without pixels
-  // Rows are packed into pixels a block of whole rows at a time, a block
-  // large enough to go to the file without another copy.
+  // Rows are packed into pixels a block of whole rows at a time, a block of
+  // about a megabyte: it goes to the file without another copy, in few
+  // writes.
+  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  static_assert(kBlockBytes >= files::OutputFile::buffer_size, "blocks skip the file's buffer");
   const std::size_t row_bytes = 3 * width;
-  const int rows_per_block = static_cast<int>(
-      std::max<std::size_t>(1, (files::OutputFile::buffer_size + row_bytes - 1) / row_bytes));
+  const int rows_per_block =
+      static_cast<int>(std::max<std::size_t>(1, (kBlockBytes + row_bytes - 1) / row_bytes));
   std::vector<BYTE> pixels;
   for (int first = 0; first < r; first += rows_per_block) {
     const int rows = std::min<int>(rows_per_block, r - first);
