@@ -4,31 +4,12 @@
 // POV-Ray reads a 16-bit height from such a file as red * 256 + green, so the
 // high byte goes to red and the low byte to green; blue is 255. A void cell
 // is a black pixel. The origin is the lower left corner: the first row
-// written is the bottom row of the picture.
+// written is the bottom row of the picture. The packing itself is pixels.h.
 #include <algorithm>
 #include <vector>
 
 #include "KALVERON.h"
-#include "cell_values.h"
-
-namespace {
-
-constexpr kalveron::BYTE kBlue = 255;
-
-// One row of heights as pixels: blue, low byte as green, high byte as red;
-// black for a void cell. Gives the end of what it wrote.
-kalveron::BYTE* pack_row(const std::uint16_t* row, std::size_t width, kalveron::BYTE* pixel) {
-  for (std::size_t j = 0; j < width; ++j, pixel += 3) {
-    const std::uint16_t v = row[j];
-    const bool is_void = v == kVoidHeight;
-    pixel[0] = is_void ? 0 : kBlue;
-    pixel[1] = is_void ? 0 : static_cast<kalveron::BYTE>(v & 0xFF);
-    pixel[2] = is_void ? 0 : static_cast<kalveron::BYTE>((v & 0xFF00) >> 8);
-  }
-  return pixel;
-}
-
-}  // namespace
+#include "pixels.h"
 
 void kalveron::WriteHeaderData(files::OutputFile& outfile1, std::int16_t r, std::int16_t c) {
   TGAHEADER Header = {
@@ -72,13 +53,14 @@ void kalveron::Write_to_File(files::OutputFile& outfile1, std::int16_t r, std::i
   const std::size_t row_bytes = 3 * width;
   const int rows_per_block =
       static_cast<int>(std::max<std::size_t>(1, (kBlockBytes + row_bytes - 1) / row_bytes));
-  std::vector<BYTE> pixels;
+  static const pixels::Pack pack = pixels::best();
+  std::vector<BYTE> block;
   for (int first = 0; first < r; first += rows_per_block) {
     const int rows = std::min<int>(rows_per_block, r - first);
-    pixels.resize(row_bytes * rows);
-    BYTE* pixel = pixels.data();
+    block.resize(row_bytes * rows);
+    BYTE* pixel = block.data();
     for (int i = first; i < first + rows; ++i)
-      pixel = pack_row(some_array[i], width, pixel);
-    outfile1.write(pixels.data(), pixels.size());
+      pixel = pack(some_array[i], width, pixel);
+    outfile1.write(block.data(), block.size());
   }
 }

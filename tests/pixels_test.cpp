@@ -1,0 +1,51 @@
+// The vector path of packing heights into pixels against the plain one:
+// the same bytes for every byte value in every lane, void among them, in
+// rows of every length around the vector's.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "cell_values.h"
+#include "pixels.h"
+
+namespace {
+
+void expect_same(const std::vector<std::uint16_t>& row) {
+  std::vector<std::uint8_t> plain(3 * row.size() + 1, 0xA5), vector(3 * row.size() + 1, 0xA5);
+  const std::uint8_t* plain_end = pixels::pack_plain(row.data(), row.size(), plain.data());
+  const std::uint8_t* vector_end = pixels::pack_vector(row.data(), row.size(), vector.data());
+  EXPECT_EQ(plain_end - plain.data(), static_cast<long>(3 * row.size()));
+  EXPECT_EQ(vector_end - vector.data(), plain_end - plain.data());
+  ASSERT_EQ(vector, plain) << row.size() << " heights";  // the byte after them untouched too
+}
+
+TEST(Pixels, VectorPathIsThePlainOneForEveryByteInEveryLane) {
+  for (std::size_t length = 0; length <= 25; ++length) {
+    for (std::size_t lane = 0; lane < length; ++lane) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::vector<std::uint16_t> low(length, 12345), high(length, 12345);
+        low[lane] = static_cast<std::uint16_t>((12345 & 0xFF00) | byte);
+        high[lane] = static_cast<std::uint16_t>((12345 & 0x00FF) | byte << 8);
+        expect_same(low);
+        expect_same(high);
+      }
+    }
+  }
+}
+
+TEST(Pixels, VectorPathIsThePlainOneForVoidAndTheEndsOfTheHeights) {
+  const std::uint16_t edges[] = {0, 1, 255, 256, 59999, 60000, 65534, kVoidHeight};
+  for (std::size_t length : {7u, 8u, 9u, 16u, 17u, 33u}) {
+    for (std::uint16_t first : edges) {
+      for (std::uint16_t second : edges) {
+        std::vector<std::uint16_t> row(length);
+        for (std::size_t k = 0; k < length; ++k)
+          row[k] = k % 3 == 1 ? first : second;
+        expect_same(row);
+      }
+    }
+  }
+}
+
+}  // namespace
