@@ -281,6 +281,17 @@ void kalveron::end_cell_values(std::int16_t row_index, RecordStop stop) {
 // The records beyond the last row are read to the end of the file, or to
 // one that cannot be followed, to count them.
 void kalveron::report_cell_values_beyond_the_grid() {
+  // The records after the grid's count first: one of them may still be a
+  // row of the grid, whose values count like the others'.
+  long records = nrows;
+  if (infile1.is_open() && !infile1.peek().empty()) {
+    do {
+      ++records;
+      if (read_record(nrows) != RecordStop::none)  // a row outside the grid: nothing is kept
+        break;
+    } while (!infile1.peek().empty());
+    records -= cel0_layout.placed_beyond;  // rows of the grid after all
+  }
   if (cel0_layout.left_out > kRowNumberReports)
     diagnostics::warning("%s: %ld records in all are left out for their row numbers", cel0_name,
                          cel0_layout.left_out);
@@ -292,15 +303,6 @@ void kalveron::report_cell_values_beyond_the_grid() {
     diagnostics::warning("%s: records of as few as %ld values for a grid of %d columns; the "
                          "cells beyond them are void",
                          cel0_name, cel0_layout.shortest_record, ncols);
-  if (!infile1.is_open() || infile1.peek().empty())
-    return;
-  long records = nrows;
-  do {
-    ++records;
-    if (read_record(nrows) != RecordStop::none)  // a row outside the grid: nothing is kept
-      break;
-  } while (!infile1.peek().empty());
-  records -= cel0_layout.placed_beyond;  // rows of the grid after all
   if (records == nrows)
     return;
   if (nrows == 0)

@@ -11,10 +11,10 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: kalveron [--scene FILE.pov] LDEF CEL0 OUT.tga\n"
-    "  or:  kalveron [--scene FILE.pov] TRANSFER [OUT.tga]\n"
-    "  or:  kalveron --output-dir DIR [--scene] TRANSFER...\n"
-    "  or:  kalveron --mosaic OUT.tga [--scene FILE.pov] TRANSFER TRANSFER...\n"
+    "Usage: kalveron [--scene FILE.pov] [--range LOW:HIGH] LDEF CEL0 OUT.tga\n"
+    "  or:  kalveron [--scene FILE.pov] [--range LOW:HIGH] TRANSFER [OUT.tga]\n"
+    "  or:  kalveron --output-dir DIR [--scene] [--range LOW:HIGH] TRANSFER...\n"
+    "  or:  kalveron --mosaic OUT.tga [--scene FILE.pov] [--range LOW:HIGH] TRANSFER...\n"
     "  or:  kalveron\n"
     "Converts a 7.5-minute SDTS DEM (a 30 m or a 10 m quad) into a 16-bit height field\n"
     "in an uncompressed 24-bit TGA image, for POV-Ray.\n"
@@ -36,8 +36,9 @@ constexpr char kUsage[] =
     "  --mosaic OUT.tga   one image of adjacent transfers, placed by their spatial\n"
     "                     references and scaled alike; where two hold a cell, the\n"
     "                     first named gives it\n"
-    "  --range LOW:HIGH   map the elevations from LOW to HIGH metres instead of the\n"
-    "                     data's own range, so that quads converted apart match\n"
+    "  --range LOW:HIGH   map the elevations from LOW to HIGH metres (LOW above -1000)\n"
+    "                     instead of the data's own range, so that quads converted\n"
+    "                     apart match\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "  --                 end of the options\n"

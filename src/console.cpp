@@ -4,6 +4,7 @@
 #include "console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <unistd.h>
@@ -25,6 +26,10 @@ std::FILE* output() {
 namespace {
 bool g_quiet = false;
 }  // namespace
+
+void console::survive_a_closed_output() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 void console::set_quiet(bool quiet) {
   g_quiet = quiet;

@@ -19,6 +19,10 @@ void writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // which reports the whole instead.
 void set_quiet(bool quiet);
 
+// A reader of standard output that goes away (`| head -1`) ends no run: the
+// reports it misses are lost, the files are still written.
+void survive_a_closed_output();
+
 // Pushes out whatever the console has not yet written, so that a report on
 // another stream comes after it.
 void flush();

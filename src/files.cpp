@@ -243,7 +243,7 @@ constexpr int kMostTemporaries = 8;
 char g_temporaries[kMostTemporaries][PATH_MAX];
 volatile std::sig_atomic_t g_temporary_used[kMostTemporaries];
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void remove_temporaries_and_end(int signal_number) {
   for (int k = 0; k < kMostTemporaries; ++k)
@@ -311,8 +311,8 @@ files::OutputFile::~OutputFile() {
 // it and renamed over it when whole; so is a new one. The name is checked
 // as writing it in place would check it: a directory, a file that cannot be
 // written or a folder that does not exist is refused with that errno. A
-// name that is not a regular file (a device, a FIFO) is written in place,
-// and so is a writable file in a folder that takes no new file.
+// name that is not a regular file (a device, a FIFO) is written in place;
+// a folder that takes no new file refuses the output.
 bool files::OutputFile::open(const char* name) {
   discard();
   error_ = 0;

@@ -7,6 +7,7 @@
 #include "KALVERON.h"
 #include "batch.h"
 #include "command_line.h"
+#include "console.h"
 #include "diagnostics.h"
 #include "mosaic.h"
 #include "named_conversion.h"
@@ -24,6 +25,7 @@ int wrong_range(const std::string& range) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  console::survive_a_closed_output();
   const command_line::Request request = command_line::parse(argc, argv);
   try {
     switch (request.form) {

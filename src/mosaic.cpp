@@ -272,7 +272,8 @@ bool copy_quad(const Quad& quad, kalveron& whole, const mosaic::Range& range, Fo
 }
 
 // The range the whole is scaled by: the data's own, or the one given.
-void set_range(kalveron& whole, const mosaic::Range& range, const Found& found) {
+void set_range(kalveron& whole, const mosaic::Range& range, const mosaic::Range& as_given,
+               const Found& found) {
   const float lowest = range.given ? static_cast<float>(range.low) : found.lowest;
   const float highest = range.given ? static_cast<float>(range.high) : found.highest;
   if (lowest > highest)
@@ -285,7 +286,7 @@ void set_range(kalveron& whole, const mosaic::Range& range, const Found& found) 
   }
   if (found.clamped > 0)
     diagnostics::warning("%ld elevations beyond the range %g:%g are taken as its ends",
-                         found.clamped, range.low, range.high);
+                         found.clamped, as_given.low, as_given.high);
 }
 
 // A range a 30 m quad's whole metres can be scaled by.
@@ -405,6 +406,11 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
       range.low = std::round(range.low);
       range.high = std::round(range.high);
     }
+    if (!(range.low < range.high)) {
+      diagnostics::error("--range %g:%g: less than a foot, for elevations in feet", given_range.low,
+                         given_range.high);
+      return;
+    }
   }
   if ((scene.empty() || scene::name_is_readable(scene)) &&
       (quads.size() == 1 || place_quads(quads, rows, cols)) &&
@@ -419,7 +425,7 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
     for (const Quad& quad : quads)
       read = read && copy_quad(quad, whole, range, given, kept);
     if (read) {
-      set_range(whole, range, given);
+      set_range(whole, range, given_range, given);
       console::writef("\nnrows is:  %ld\nncols is:  %ld\n", rows, cols);
       whole.scale_cell_values();
       if (!whole.outfile1.open(output.c_str())) {

@@ -385,6 +385,16 @@ TEST(ElevationRange, IsTheQuadsTrueRangeWhole) {
 
 // --- Outputs whole or not at all ----------------------------------------------
 
+// A reader of the reports that goes away ends no run: the image is written.
+TEST(Outputs, AreWrittenWhenTheReportsHaveNoReader) {
+  TempDir dir;
+  write_transfer(dir, true_grid());
+  const RunResult run = run_process(
+      dir.path(), {"/bin/sh", "-c", std::string(KALVERON_EXE) + " t out.tga | true"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(dir.read("out.tga"), image_of(true_grid()));
+}
+
 // An output named through a link replaces the file the link names, and the
 // link stays one.
 TEST(Outputs, ThroughALinkReplaceTheFileLinkedTo) {
