@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: least_work IN OUT SIZE ROWS COLS VALUE_BYTES 4k|2m\n");
     return 2;
   }
-  const std::size_t cells = std::strtoull(argv[4], nullptr, 10) * std::strtoull(argv[5], nullptr, 10);
+  const std::size_t cells =
+      std::strtoull(argv[4], nullptr, 10) * std::strtoull(argv[5], nullptr, 10);
   const std::size_t value_bytes = std::strtoull(argv[6], nullptr, 10);
   const bool huge = std::strcmp(argv[7], "2m") == 0;
   auto* elevations = static_cast<unsigned char*>(fresh(cells * value_bytes, huge));
@@ -45,9 +46,9 @@ int main(int argc, char** argv) {
   if (in < 0)
     return 1;
   std::size_t filled = 0;
-  for (ssize_t got; filled < cells * value_bytes &&
-                    (got = read(in, elevations + filled,
-                                std::min(kBlock, cells * value_bytes - filled))) > 0;)
+  for (ssize_t got;
+       filled < cells * value_bytes &&
+       (got = read(in, elevations + filled, std::min(kBlock, cells * value_bytes - filled))) > 0;)
     filled += static_cast<std::size_t>(got);
   close(in);
 
