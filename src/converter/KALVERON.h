@@ -6,15 +6,20 @@
 // runs the stages in order, its destructor releases everything and holds the
 // console until a key is pressed. The stages talk only through the members.
 // A second constructor runs the same stages on files named beforehand, for
-// the command line (main.cpp, command_line.h), with the transfer's modules
-// found by transfer.h; a POV-Ray scene of the converted quad is written
-// after the run, from its members (scene.h, surface.h).
+// the command line.
 //
-// The members below are grouped by the file that holds them. Beside the
-// class: the console (console.h) and its key wait (terminal.h), the problem
-// reports and the exit status (diagnostics.h), the binary files (files.h),
-// ISO 8211 records read in general (iso8211.h), 16-bit wrapping (low16.h)
-// and the cell values with a meaning of their own (cell_values.h).
+// The source is in three folders. src/converter/: this class, its stages
+// (the members below are grouped by the file that holds them), and beside
+// it ISO 8211 records read in general (iso8211.h), 16-bit wrapping
+// (low16.h), the cell values with a meaning of their own (cell_values.h),
+// the vector paths of the value reader and the pixel packer (values16.h,
+// pixels.h). src/platform/: the console (console.h) and its key wait
+// (terminal.h), the problem reports and the exit status (diagnostics.h),
+// the binary files (files.h). src/extensions/: the layer above the class
+// that uses it: the command line (command_line.h), a transfer's modules
+// found in a folder or an archive (transfer.h, archive.h), the conversion
+// of named files (named_conversion.h), scenes (scene.h, surface.h),
+// batches (batch.h) and mosaics (mosaic.h); src/main.cpp picks the form.
 #ifndef KALVERON_H
 #define KALVERON_H
 
