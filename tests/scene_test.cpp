@@ -333,4 +333,26 @@ TEST(SceneFiles, RenderWhereTheyAreMovedTogether) {
   EXPECT_EQ(run.exit_status, 0) << run.err;
 }
 
+// A transfer and a scene in a folder whose name holds a letter beyond
+// ASCII: the scene, which could not name that folder, names its images
+// plainly, and renders from there.
+TEST(SceneFiles, RenderFromAFolderNamedBeyondAscii) {
+  TempDir dir;
+  const std::string folder = "Z\xC3\xBCrich";
+  ::mkdir(dir.file(folder).c_str(), 0755);
+  ASSERT_TRUE(sdts::write_transfer(dir.file(folder + "/7018"), kRows, kCols,
+                                   sdts::cel0_module(quad(), sdts::Layout::own_leaders), kCell,
+                                   "METERS"));
+  RunResult run = run_process(
+      dir.path(), {KALVERON_EXE, "--scene", folder + "/quad.pov", folder, folder + "/quad.tga"}, "",
+      30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(dir.read(folder + "/quad.pov").find("#declare TerrainWrittenIn = \"\";"),
+            std::string::npos);
+  run =
+      run_process(dir.file(folder),
+                  {POVRAY_EXE, "+Iquad.pov", "+Oquad.png", "+W32", "+H18", "-D", "-V"}, "", 120000);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+}
+
 }  // namespace

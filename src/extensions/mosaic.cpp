@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <new>
 
 #include "KALVERON.h"
 #include "cell_values.h"
@@ -170,30 +169,17 @@ bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
 
 // The grid of the whole, in a converter's own grids: its heights, and its
 // elevations as 16-bit values, or as single-precision ones when any quad
-// has them (then with NaN where no quad has given a value). Only the grids
-// the scaling reads are made.
+// has them (then with NaN where no quad has given a value), made as the
+// converter makes a quad's.
 bool make_grids(kalveron& whole, long rows, long cols, bool floats) {
   whole.nrows = static_cast<std::int16_t>(rows);
   whole.ncols = static_cast<std::int16_t>(cols);
-  whole.processed_array = new (std::nothrow) std::uint16_t*[rows + 1]();
-  if (whole.processed_array)
-    whole.allocate2(whole.processed_array, whole.nrows, whole.ncols);
-  if (!whole.processed_array || !whole.processed_array[0]) {
-    diagnostics::error("not enough memory for the grids of %ld rows and %ld columns", rows, cols);
-    return false;
-  }
   if (floats) {
     whole.cel0_layout.value_bytes = 4;
-    return whole.setup_float_array();
+    return whole.setup_float_array() && whole.setup_heights_only();
   }
-  whole.raw_array = new (std::nothrow) std::int16_t*[rows + 1]();
-  if (whole.raw_array)
-    whole.allocate(whole.raw_array, whole.nrows, whole.ncols);
-  if (!whole.raw_array || !whole.raw_array[0]) {
-    diagnostics::error("not enough memory for the grids of %ld rows and %ld columns", rows, cols);
-    return false;
-  }
-  return true;
+  whole.setup_array(whole.nrows, whole.ncols);  // its scratch grid is never touched
+  return !diagnostics::run_stopped();
 }
 
 // What the copying of the quads has found: the range of the elevations
