@@ -3,8 +3,11 @@
 // a batch of transfers, or a mosaic of neighbouring ones.
 #include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "KALVERON.h"
+#include "arguments.h"
 #include "batch.h"
 #include "command_line.h"
 #include "console.h"
@@ -25,8 +28,15 @@ int wrong_range(const std::string& range) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  console::prepare_streams();
   console::survive_a_closed_output();
-  const command_line::Request request = command_line::parse(argc, argv);
+  const std::vector<std::string> words = arguments::of_process(argc, argv);
+  std::vector<const char*> word_pointers;
+  for (const std::string& word : words)
+    word_pointers.push_back(word.c_str());
+  word_pointers.push_back(nullptr);
+  const command_line::Request request =
+      command_line::parse(static_cast<int>(words.size()), word_pointers.data());
   try {
     switch (request.form) {
     case command_line::Form::dialogue: {

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "image\n",
                  ""},
         FormCase{{"help among names"}, {"1234ldef.ddf", "--help"}, 0, "usage", "", ""},
-        FormCase{{"version"}, {"--version"}, 0, "kalveron 1.1.0\n", "", ""},
+        FormCase{{"version"}, {"--version"}, 0, "kalveron 1.1.0 (" KALVERON_PLATFORM ")\n", "", ""},
         FormCase{
             {"unknown option"}, {"--fast", "."}, 2, "", "kalveron: unknown option --fast\n", ""},
         FormCase{{"no names"}, {"--scene", "s.pov"}, 2, "", "kalveron: no files named\n", ""},

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
-#include <stdlib.h>
-#include <sys/mman.h>
 #include <vector>
 
 #include "KALVERON.h"
@@ -14,6 +12,7 @@
 #include "console.h"
 #include "diagnostics.h"
 #include "low16.h"
+#include "pages.h"
 
 // The intercept is computed in x87 double-extended precision, whose last bits
 // decide how some whole-number heights truncate.
@@ -33,30 +32,20 @@ constexpr long double kFullScale = 60000.0L;  // height of the highest elevation
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
 // The rows of a grid are laid end to end in one block, row 0 first: one
 // allocation instead of one a row (a quad has about 470 rows, the format
-// allows 32767), and on Linux the block can be backed by 2 MiB pages, which
-// makes first touching 100 MB of grid a few hundred page faults instead of
-// 25,000. Only whole huge pages inside the block are advised, so
-// no more memory is resident than the rows need. Entry j of `grid` points to
-// row j; the block is released through row 0. The rows are left as the
-// allocation gives them: pages never written are never made resident.
+// allows 32767), on large pages where the system gives them. Entry j of
+// `grid` points to row j; the block is released through row 0. The rows are
+// left as the allocation gives them: pages never written are never made
+// resident.
 template <class Cell> bool allocate_rows(Cell** grid, int rows, int columns) {
   if (rows < 0)
     return false;
   const std::size_t width = static_cast<std::size_t>(std::max(columns, 0));
   const std::size_t cells = (static_cast<std::size_t>(rows) + 1) * width;
-  const std::size_t bytes = std::max<std::size_t>(cells * sizeof(Cell), 1);
-  const std::size_t whole_pages = bytes / kHugePage * kHugePage;
-  void* block = nullptr;
-  if (posix_memalign(&block, whole_pages > 0 ? kHugePage : alignof(std::max_align_t), bytes) != 0)
+  void* block = pages::allocate(cells * sizeof(Cell));
+  if (!block)
     return false;  // every entry stays null
-#ifdef MADV_HUGEPAGE
-  if (whole_pages > 0)
-    madvise(block, whole_pages, MADV_HUGEPAGE);  // only advice: failing it is harmless
-#endif
   Cell* row = static_cast<Cell*>(block);
   for (int j = 0; j <= rows; ++j, row += width)
     grid[j] = row;
@@ -65,7 +54,7 @@ template <class Cell> bool allocate_rows(Cell** grid, int rows, int columns) {
 
 template <class Cell> void release_rows(Cell** grid, int rows) {
   if (rows >= 0)
-    std::free(grid[0]);
+    pages::release(grid[0]);
 }
 
 }  // namespace

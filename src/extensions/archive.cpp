@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include "files.h"
+#include "paths.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ bool archive::is_archive_name(const std::string& path) {
 }
 
 std::string archive::stem(const std::string& path) {
-  const std::string name = path.substr(path.find_last_of('/') + 1);
+  const std::string name = paths::name_of(path);
   const std::string stem = name.substr(0, name.find('.'));
   return stem.empty() ? "transfer" : stem;  // ".tar.gz" names no transfer of its own
 }

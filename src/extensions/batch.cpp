@@ -12,24 +12,20 @@
 #include "diagnostics.h"
 #include "files.h"
 #include "named_conversion.h"
+#include "paths.h"
 
 namespace {
 
+// The last name of a path, a folder's even when the path ends in separators.
 std::string name_of(const std::string& path) {
   std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/')
+  while (trimmed.size() > 1 && paths::is_separator(trimmed.back()))
     trimmed.pop_back();
-  return trimmed.substr(trimmed.find_last_of('/') + 1);
+  return paths::name_of(trimmed);
 }
 
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string in_folder(const std::string& folder, const std::string& name) {
-  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
+using paths::folder_of;
+using paths::in_folder;
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "arguments.h"
+
 #ifndef KALVERON_VERSION
 #define KALVERON_VERSION "unknown"
 #endif
@@ -146,5 +148,5 @@ const char* command_line::usage() {
 }
 
 std::string command_line::version() {
-  return std::string("kalveron ") + KALVERON_VERSION;
+  return std::string("kalveron ") + KALVERON_VERSION + " (" + arguments::platform_name() + ")";
 }

@@ -37,7 +37,7 @@ Request parse(int argc, const char* const* argv);
 // The usage, as --help prints it.
 const char* usage();
 
-// "kalveron 1.1.0"
+// "kalveron 1.1.0 (Linux)": the version, and the system it was built for.
 std::string version();
 
 }  // namespace command_line

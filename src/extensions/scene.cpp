@@ -18,13 +18,12 @@
 
 #include "KALVERON.h"
 #include "diagnostics.h"
+#include "paths.h"
 #include "surface.h"
 
 namespace {
 
-std::string name_of(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
+using paths::name_of;
 
 // A POV-Ray string literal of `text`.
 std::string string_literal(const std::string& text) {
@@ -189,7 +188,7 @@ sky_sphere {
 
 scene::Files scene::files_of(const std::string& scene) {
   const std::size_t dot = scene.rfind('.');
-  const std::size_t slash = scene.find_last_of('/');
+  const std::size_t slash = paths::last_separator(scene);
   const bool has_extension =
       dot != std::string::npos && (slash == std::string::npos || dot > slash);
   const std::string base = has_extension ? scene.substr(0, dot) : scene;
@@ -244,8 +243,8 @@ std::string folder_literal(const std::string& scene) {
   for (char c : folder)
     if (c < 0x20 || c > 0x7E)
       return "";
-  if (!folder.empty() && folder.back() != '/')
-    folder += '/';
+  if (!folder.empty() && !paths::is_separator(folder.back()))
+    folder += paths::separator;
   return folder;
 }
 

@@ -21,6 +21,7 @@
 
 #include "files.h"
 #include "iso8211.h"
+#include "paths.h"
 
 namespace {
 
@@ -41,17 +42,11 @@ std::string upper(std::string text) {
   return text;
 }
 
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
+using paths::folder_of;
+using paths::name_of;
 
 std::string in_folder(const std::string& folder, const std::string& name) {
-  return folder == "." ? name : folder + (folder.back() == '/' ? "" : "/") + name;
+  return folder == "." ? name : paths::in_folder(folder, name);
 }
 
 std::vector<std::string> names_in(const std::string& folder) {

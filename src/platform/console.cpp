@@ -4,17 +4,16 @@
 #include "console.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdarg>
 #include <cstring>
-#include <unistd.h>
 
+#include "console_system.h"
 #include "terminal.h"
 
 namespace {
 
 std::FILE* g_output = nullptr;  // null: standard output
-int g_input_fd = STDIN_FILENO;
+int g_input_fd = console_system::standard_input;
 bool g_key_waits = true;
 
 std::FILE* output() {
@@ -26,10 +25,6 @@ std::FILE* output() {
 namespace {
 bool g_quiet = false;
 }  // namespace
-
-void console::survive_a_closed_output() {
-  std::signal(SIGPIPE, SIG_IGN);
-}
 
 void console::set_quiet(bool quiet) {
   g_quiet = quiet;
@@ -102,7 +97,7 @@ private:
     if (ended_)
       return false;
     for (;;) {
-      ssize_t n = ::read(g_input_fd, buffer_, sizeof buffer_);
+      const long n = console_system::read_input(g_input_fd, buffer_, sizeof buffer_);
       if (n > 0) {
         next_ = 0;
         end_ = static_cast<std::size_t>(n);

@@ -19,6 +19,12 @@ void writef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // which reports the whole instead.
 void set_quiet(bool quiet);
 
+// Standard input, output and error carry the program's bytes as they are:
+// on Windows no CR LF in place of a line break and no end of input at a
+// Ctrl-Z byte, and the console shows the program's text as UTF-8, as the
+// names of files come to it. Called once, first.
+void prepare_streams();
+
 // A reader of standard output that goes away (`| head -1`) ends no run: the
 // reports it misses are lost, the files are still written.
 void survive_a_closed_output();

@@ -3,10 +3,9 @@
 #include "diagnostics.h"
 
 #include <cstdarg>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "console.h"
+#include "terminal.h"
 
 namespace {
 
@@ -42,19 +41,8 @@ void diagnostics::error(const char* format, ...) {
   g_outcome = Outcome::stopped;
 }
 
-namespace {
-
-// Standard error and standard output are one terminal.
-bool errors_on_the_dialogue_terminal() {
-  struct stat out, err;
-  return isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) && fstat(STDOUT_FILENO, &out) == 0 &&
-         fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
-}
-
-}  // namespace
-
 void diagnostics::refusal(const char* format, ...) {
-  if (!g_reports && errors_on_the_dialogue_terminal())
+  if (!g_reports && terminal::errors_on_the_output_terminal())
     return;
   va_list args;
   va_start(args, format);

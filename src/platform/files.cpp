@@ -6,67 +6,29 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <map>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "file_system.h"
+#include "paths.h"
 
 namespace {
 
 constexpr std::size_t kInputBufferSize = std::size_t(1) << 16;
 constexpr std::size_t kOutputBufferSize = files::OutputFile::buffer_size;
 
-// Opening with O_NONBLOCK keeps a FIFO from blocking the open; everything
-// but a regular file is refused below (a device such as /dev/zero would
-// never end), and a regular file goes back to blocking reads. A refused open
-// leaves its reason in errno: EISDIR for a directory, ENODEV for a device,
-// ESPIPE for a FIFO or a socket.
-int open_readable(const char* name) {
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0)
-    return -1;
-  struct stat status;
-  int refused = 0;
-  if (fstat(fd, &status) != 0)
-    refused = errno;
-  else if (S_ISDIR(status.st_mode))
-    refused = EISDIR;
-  else if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
-    refused = ENODEV;
-  else if (!S_ISREG(status.st_mode))
-    refused = ESPIPE;
-  int flags = refused ? -1 : fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-    if (!refused)
-      refused = errno;
-    ::close(fd);
-    errno = refused;
-    return -1;
-  }
-  return fd;
-}
-
 // The folders held in memory, each a map of its files' names to their bytes.
 using HeldFolder = std::map<std::string, std::shared_ptr<const std::string>>;
 std::map<std::string, HeldFolder> g_held_folders;
 
-std::string parent_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 // The bytes of a file of a folder held in memory, or null.
 std::shared_ptr<const std::string> held_file(const std::string& path) {
-  const auto folder = g_held_folders.find(parent_of(path));
+  const auto folder = g_held_folders.find(paths::folder_of(path));
   if (folder == g_held_folders.end())
     return nullptr;
-  const auto file = folder->second.find(path.substr(path.find_last_of('/') + 1));
+  const auto file = folder->second.find(paths::name_of(path));
   return file == folder->second.end() ? nullptr : file->second;
 }
 
@@ -89,12 +51,7 @@ files::Kind files::kind_of(const std::string& path) {
     return Kind::folder;
   if (held_file(path))
     return Kind::regular;
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0)
-    return Kind::none;
-  return S_ISREG(status.st_mode)   ? Kind::regular
-         : S_ISDIR(status.st_mode) ? Kind::folder
-                                   : Kind::other;
+  return file_system::kind_of(path.c_str());
 }
 
 std::vector<std::string> files::names_in(const std::string& folder) {
@@ -103,10 +60,8 @@ std::vector<std::string> files::names_in(const std::string& folder) {
   if (held != g_held_folders.end()) {
     for (const auto& file : held->second)
       names.push_back(file.first);
-  } else if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir))
-      names.push_back(entry->d_name);
-    ::closedir(dir);
+  } else {
+    names = file_system::entries(folder.c_str());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -124,10 +79,10 @@ bool files::read_whole(const std::string& path, std::size_t limit, std::string& 
 bool files::make_folders(const std::string& path) {
   if (path.empty() || kind_of(path) == Kind::folder)
     return true;
-  const std::string parent = parent_of(path);
+  const std::string parent = paths::folder_of(path);
   if (parent != path && parent != "." && !make_folders(parent))
     return false;
-  if (::mkdir(path.c_str(), 0777) == 0)
+  if (file_system::make_folder(path.c_str()))
     return true;
   if (errno == EEXIST && kind_of(path) != Kind::folder)
     errno = ENOTDIR;  // a file of that name is there
@@ -153,7 +108,7 @@ bool files::InputFile::open(const char* name) {
     open_error_ = 0;
     return true;
   }
-  fd_ = open_readable(name);
+  fd_ = file_system::open_regular(name);
   open_error_ = fd_ >= 0 ? 0 : errno;
   return fd_ >= 0;
 }
@@ -161,13 +116,12 @@ bool files::InputFile::open(const char* name) {
 long long files::InputFile::size() const {
   if (memory_)
     return static_cast<long long>(memory_->size());
-  struct stat status;
-  return fd_ >= 0 && fstat(fd_, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+  return fd_ >= 0 ? file_system::size_of(fd_) : -1;
 }
 
 void files::InputFile::close() {
   if (fd_ >= 0)
-    ::close(fd_);
+    file_system::close(fd_);
   fd_ = -1;
   memory_.reset();
   next_ = end_ = nullptr;
@@ -175,7 +129,7 @@ void files::InputFile::close() {
 
 int files::InputFile::refill() {
   while (fd_ >= 0 && !at_end_) {
-    ssize_t n = ::read(fd_, buffer_.get(), kInputBufferSize);
+    const long n = file_system::read(fd_, buffer_.get(), kInputBufferSize);
     if (n > 0) {
       next_ = buffer_.get();
       end_ = next_ + n;
@@ -220,7 +174,7 @@ std::string_view files::InputFile::peek(std::size_t at_least) {
       std::memmove(front, next_, kept);
     next_ = front;
     end_ = front + kept;
-    const ssize_t n = ::read(fd_, front + kept, kInputBufferSize - kept);
+    const long n = file_system::read(fd_, front + kept, kInputBufferSize - kept);
     if (n > 0)
       end_ += n;
     else if (!(n < 0 && errno == EINTR))
@@ -236,43 +190,30 @@ std::string_view files::InputFile::peek(std::size_t at_least) {
 
 namespace {
 
-// The temporary files being written, for the signal handler to remove. A
+// The temporary files being written, for an ending signal to remove. A
 // run writes at most a few outputs at a time; the names are fixed buffers,
-// so that the handler touches no allocator.
+// so that the signal's handler touches no allocator.
 constexpr int kMostTemporaries = 8;
-char g_temporaries[kMostTemporaries][PATH_MAX];
+constexpr std::size_t kLongestName = 4096;  // bytes, with the terminating zero
+char g_temporaries[kMostTemporaries][kLongestName];
 volatile std::sig_atomic_t g_temporary_used[kMostTemporaries];
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-extern "C" void remove_temporaries_and_end(int signal_number) {
+void remove_temporaries() {
   for (int k = 0; k < kMostTemporaries; ++k)
     if (g_temporary_used[k])
-      ::unlink(g_temporaries[k]);
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
+      file_system::remove(g_temporaries[k]);
 }
 
 void install_removal_on_signals() {
   static bool installed = false;
-  if (installed)
-    return;
+  if (!installed)
+    file_system::on_ending_signals(remove_temporaries);
   installed = true;
-  for (int signal_number : kEndingSignals) {
-    struct sigaction previous {};
-    sigaction(signal_number, nullptr, &previous);
-    if (previous.sa_handler == SIG_IGN)
-      continue;  // a signal the run was started to ignore stays ignored
-    struct sigaction removal {};
-    removal.sa_handler = remove_temporaries_and_end;
-    sigemptyset(&removal.sa_mask);
-    sigaction(signal_number, &removal, nullptr);
-  }
 }
 
 // Takes a slot for `path`; -1 when all are taken or the path is too long.
 int register_temporary(const std::string& path) {
-  if (path.size() >= PATH_MAX)
+  if (path.size() >= kLongestName)
     return -1;
   for (int k = 0; k < kMostTemporaries; ++k) {
     if (!g_temporary_used[k]) {
@@ -282,23 +223,6 @@ int register_temporary(const std::string& path) {
     }
   }
   return -1;
-}
-
-std::string folder_part(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-std::string name_part(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
-
-// The permissions a new file gets: 0666 less the process's umask, which can
-// only be read by setting it.
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -324,34 +248,33 @@ bool files::OutputFile::open(const char* name) {
   next_ = buffer_.get();
   end_ = next_ + kOutputBufferSize;
 
-  struct stat status;
-  const bool exists = ::stat(name, &status) == 0;
-  if (exists && S_ISDIR(status.st_mode)) {
+  const Kind kind = file_system::kind_of(name);
+  const bool exists = kind != Kind::none;
+  if (kind == Kind::folder) {
     open_error_ = EISDIR;
     return false;
   }
-  if (exists && ::access(name, W_OK) != 0) {
+  if (exists && !file_system::can_write(name)) {
     open_error_ = errno;
     return false;
   }
-  if (exists && !S_ISREG(status.st_mode)) {
+  if (kind == Kind::other) {
     // A device or a FIFO is written in place: there is nothing to replace.
-    fd_ = ::open(name, O_WRONLY | O_CLOEXEC);
+    fd_ = file_system::open_in_place(name);
     open_error_ = fd_ >= 0 ? 0 : errno;
     return fd_ >= 0;
   }
   // A name that is a link to a file is written through: the file it names
   // is the one replaced.
-  char resolved[PATH_MAX];
-  target_ = exists && ::realpath(name, resolved) ? resolved : name;
-  slot_ = register_temporary(folder_part(target_) + ".kalveron-XXXXXX");
+  target_ = exists ? file_system::file_linked(name) : name;
+  slot_ = register_temporary(paths::folder_part(target_) + ".kalveron-XXXXXX");
   if (slot_ < 0) {
     open_error_ = ENAMETOOLONG;
     target_.clear();
     return false;
   }
   install_removal_on_signals();
-  fd_ = ::mkstemp(g_temporaries[slot_]);
+  fd_ = file_system::create_unique(g_temporaries[slot_], exists ? name : nullptr);
   if (fd_ < 0) {
     open_error_ = errno;  // the folder takes no new file: the output is refused
     g_temporary_used[slot_] = 0;
@@ -359,18 +282,16 @@ bool files::OutputFile::open(const char* name) {
     target_.clear();
     return false;
   }
-  ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
-  ::fchmod(fd_, exists ? status.st_mode & 07777 : new_file_mode());
   open_error_ = 0;
   return true;
 }
 
 void files::OutputFile::discard() {
   if (fd_ >= 0)
-    ::close(fd_);
+    file_system::close(fd_);
   fd_ = -1;
   if (slot_ >= 0) {
-    ::unlink(g_temporaries[slot_]);
+    file_system::remove(g_temporaries[slot_]);
     g_temporary_used[slot_] = 0;
     slot_ = -1;
   }
@@ -393,7 +314,7 @@ void files::OutputFile::flush_buffer() {
 void files::OutputFile::write_all(const unsigned char* from, std::size_t count) {
   const unsigned char* const end = from + count;
   while (fd_ >= 0 && error_ == 0 && from < end) {
-    ssize_t n = ::write(fd_, from, static_cast<std::size_t>(end - from));
+    const long n = file_system::write(fd_, from, static_cast<std::size_t>(end - from));
     if (n > 0)
       from += n;
     else if (n < 0 && errno != EINTR)
@@ -425,17 +346,17 @@ void files::OutputFile::write(const unsigned char* bytes, std::size_t count) {
 bool files::OutputFile::close() {
   if (fd_ >= 0) {
     flush_buffer();
-    if (::close(fd_) != 0 && error_ == 0 && errno != EINTR)
+    if (file_system::close(fd_) != 0 && error_ == 0 && errno != EINTR)
       error_ = errno;
     fd_ = -1;
   }
   if (slot_ >= 0) {
     // Whole: it takes the place of the file of its name in one step. Not
     // whole: it goes, and the file of its name stays as it was.
-    if (error_ == 0 && ::rename(g_temporaries[slot_], target_.c_str()) != 0)
+    if (error_ == 0 && !file_system::replace(g_temporaries[slot_], target_.c_str()))
       error_ = errno;
     if (error_ != 0)
-      ::unlink(g_temporaries[slot_]);
+      file_system::remove(g_temporaries[slot_]);
     g_temporary_used[slot_] = 0;
     slot_ = -1;
   }
@@ -444,9 +365,7 @@ bool files::OutputFile::close() {
 }
 
 bool files::same_file(const char* a, const char* b) {
-  struct stat first, second;
-  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && S_ISREG(first.st_mode) &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return file_system::same_file(a, b);
 }
 
 bool files::same_path(const char* a, const char* b) {
@@ -455,14 +374,12 @@ bool files::same_path(const char* a, const char* b) {
   const std::string first = a, second = b;
   const std::string folder = absolute_folder(first);
   return !folder.empty() && folder == absolute_folder(second) &&
-         name_part(first) == name_part(second);
+         paths::same_name(paths::name_of(first), paths::name_of(second));
 }
 
 std::string files::absolute_folder(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  char resolved[PATH_MAX];
-  return ::realpath(folder.c_str(), resolved) ? resolved : "";
+  const std::string folder = paths::folder_part(path);
+  return file_system::real_folder(folder.empty() ? "." : folder.c_str());
 }
 
 std::string files::open_failure(int error) {

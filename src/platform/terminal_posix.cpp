@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -170,4 +171,10 @@ void terminal::wait_for_key(int input_fd) {
   const KeyMode mode(tty.fd());
   if (mode.active())
     read_key(tty.fd());
+}
+
+bool terminal::errors_on_the_output_terminal() {
+  struct stat out, err;
+  return isatty(STDERR_FILENO) && isatty(STDOUT_FILENO) && fstat(STDOUT_FILENO, &out) == 0 &&
+         fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
 }

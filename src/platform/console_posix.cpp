@@ -1,0 +1,17 @@
+// The console's standard streams on POSIX systems, which carry bytes as they
+// are already.
+#include <csignal>
+#include <unistd.h>
+
+#include "console.h"
+#include "console_system.h"
+
+void console::prepare_streams() {}
+
+void console::survive_a_closed_output() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+long console_system::read_input(int fd, unsigned char* into, std::size_t count) {
+  return static_cast<long>(::read(fd, into, count));
+}

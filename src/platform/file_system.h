@@ -1,0 +1,64 @@
+// The operating system's side of the files (files.h): descriptors opened,
+// read, written and closed, what a name is, folders, and the temporary files
+// the outputs are written to. Names are UTF-8 on every platform; a failure
+// leaves its errno value in errno. One implementation a platform:
+// file_system_posix.cpp, file_system_windows.cpp.
+#ifndef KALVERON_FILE_SYSTEM_H
+#define KALVERON_FILE_SYSTEM_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "files.h"
+
+namespace file_system {
+
+// Opens an existing regular file for binary reading; -1 when it cannot be,
+// with errno EISDIR for a directory, ENODEV for a device, ESPIPE for a FIFO,
+// a pipe or a socket.
+int open_regular(const char* name);
+
+// Opens an existing device or FIFO for writing, in place.
+int open_in_place(const char* name);
+
+// Up to `count` bytes: the number moved, 0 at the end of a file, -1 on a
+// failure (EINTR: try again).
+long read(int fd, unsigned char* into, std::size_t count);
+long write(int fd, const unsigned char* from, std::size_t count);
+int close(int fd);
+long long size_of(int fd);  // -1 when it cannot be told
+
+files::Kind kind_of(const char* path);
+bool can_write(const char* path);                // an existing file
+std::vector<std::string> entries(const char* folder);  // unsorted; none when unreadable
+bool make_folder(const char* path);
+
+// The file a name leads to through links, named in full; the name itself
+// when that cannot be told.
+std::string file_linked(const char* name);
+// The full name of an existing folder, without a separator at its end but
+// for a root; "" when it is not one.
+std::string real_folder(const char* folder);
+
+// A new file for writing, named `name_template` with its last six
+// characters ("XXXXXX") replaced so that no other file has the name; given
+// the permissions of the existing file `like`, or a new file's when null.
+int create_unique(char* name_template, const char* like);
+// Puts the file `from` in the place of `to` in one step.
+bool replace(const char* from, const char* to);
+// Removes a file. Safe in a handler of an ending signal.
+void remove(const char* name);
+
+// Whether two names name one regular file (another path, a link, another
+// case): the same device and inode, or the same volume and file index.
+bool same_file(const char* a, const char* b);
+
+// Has `cleanup` called when Ctrl-C, Ctrl-Break or a signal sent to end the
+// process is about to end it; the process then ends as it would have. A
+// signal the process was started to ignore stays ignored.
+void on_ending_signals(void (*cleanup)());
+
+}  // namespace file_system
+
+#endif

@@ -1,0 +1,164 @@
+// Files on POSIX systems: descriptors of open(2), stat(2) for what a name
+// is, mkstemp(3) for the temporary outputs and rename(2) to put them in
+// place, sigaction(2) for the signals that end the process.
+#include "file_system.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Opening with O_NONBLOCK keeps a FIFO from blocking the open; everything
+// but a regular file is refused below (a device such as /dev/zero would
+// never end), and a regular file goes back to blocking reads.
+int file_system::open_regular(const char* name) {
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    return -1;
+  struct stat status;
+  int refused = 0;
+  if (fstat(fd, &status) != 0)
+    refused = errno;
+  else if (S_ISDIR(status.st_mode))
+    refused = EISDIR;
+  else if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+    refused = ENODEV;
+  else if (!S_ISREG(status.st_mode))
+    refused = ESPIPE;
+  int flags = refused ? -1 : fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    if (!refused)
+      refused = errno;
+    ::close(fd);
+    errno = refused;
+    return -1;
+  }
+  return fd;
+}
+
+int file_system::open_in_place(const char* name) {
+  return ::open(name, O_WRONLY | O_CLOEXEC);
+}
+
+long file_system::read(int fd, unsigned char* into, std::size_t count) {
+  return static_cast<long>(::read(fd, into, count));
+}
+
+long file_system::write(int fd, const unsigned char* from, std::size_t count) {
+  return static_cast<long>(::write(fd, from, count));
+}
+
+int file_system::close(int fd) {
+  return ::close(fd);
+}
+
+long long file_system::size_of(int fd) {
+  struct stat status;
+  return fstat(fd, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+
+files::Kind file_system::kind_of(const char* path) {
+  struct stat status;
+  if (::stat(path, &status) != 0)
+    return files::Kind::none;
+  return S_ISREG(status.st_mode)   ? files::Kind::regular
+         : S_ISDIR(status.st_mode) ? files::Kind::folder
+                                   : files::Kind::other;
+}
+
+bool file_system::can_write(const char* path) {
+  return ::access(path, W_OK) == 0;
+}
+
+std::vector<std::string> file_system::entries(const char* folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder)) {
+    while (const dirent* entry = ::readdir(dir))
+      names.push_back(entry->d_name);
+    ::closedir(dir);
+  }
+  return names;
+}
+
+bool file_system::make_folder(const char* path) {
+  return ::mkdir(path, 0777) == 0;
+}
+
+std::string file_system::file_linked(const char* name) {
+  char resolved[PATH_MAX];
+  return ::realpath(name, resolved) ? resolved : name;
+}
+
+std::string file_system::real_folder(const char* folder) {
+  char resolved[PATH_MAX];
+  return ::realpath(folder, resolved) ? resolved : "";
+}
+
+namespace {
+
+// The permissions a new file gets: 0666 less the process's umask, which can
+// only be read by setting it.
+mode_t new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+int file_system::create_unique(char* name_template, const char* like) {
+  struct stat status;
+  const mode_t mode =
+      like && ::stat(like, &status) == 0 ? status.st_mode & 07777 : new_file_mode();
+  const int fd = ::mkstemp(name_template);
+  if (fd < 0)
+    return -1;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  ::fchmod(fd, mode);
+  return fd;
+}
+
+bool file_system::replace(const char* from, const char* to) {
+  return ::rename(from, to) == 0;
+}
+
+void file_system::remove(const char* name) {
+  ::unlink(name);
+}
+
+bool file_system::same_file(const char* a, const char* b) {
+  struct stat first, second;
+  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && S_ISREG(first.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+void (*g_cleanup)() = nullptr;
+
+extern "C" void clean_up_and_end(int signal_number) {
+  g_cleanup();
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+}  // namespace
+
+void file_system::on_ending_signals(void (*cleanup)()) {
+  g_cleanup = cleanup;
+  for (int signal_number : kEndingSignals) {
+    struct sigaction previous {};
+    sigaction(signal_number, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN)
+      continue;  // a signal the run was started to ignore stays ignored
+    struct sigaction removal {};
+    removal.sa_handler = clean_up_and_end;
+    sigemptyset(&removal.sa_mask);
+    sigaction(signal_number, &removal, nullptr);
+  }
+}

@@ -1,0 +1,42 @@
+// Names of files split into their folder and their own name, and joined
+// again. On Windows a name may use either separator, `\` or `/`, and may
+// start with a drive (`C:`); elsewhere `/` is the only separator.
+#ifndef KALVERON_PATHS_H
+#define KALVERON_PATHS_H
+
+#include <string>
+
+namespace paths {
+
+// The separator of folders that names this program makes put between a
+// folder and a name: `\` on Windows, `/` elsewhere.
+extern const char separator;
+
+bool is_separator(char c);
+
+// Where the last separator of `path` is (on Windows a drive's colon counts
+// as one), or npos when there is none.
+std::size_t last_separator(const std::string& path);
+
+// The folder part of a name: "." when it has none, the root itself (`/`,
+// `C:\`, `C:`) for a name right under a root.
+std::string folder_of(const std::string& path);
+
+// The folder part with its separator ("dem/", `C:\dem\`), "" when there is
+// none: what a sibling's name starts with.
+std::string folder_part(const std::string& path);
+
+// The name after the last separator.
+std::string name_of(const std::string& path);
+
+// `name` in `folder`: the folder, a separator unless it ends in one, the
+// name; the name alone for an empty folder.
+std::string in_folder(const std::string& folder, const std::string& name);
+
+// Whether two names of files are the same name: on Windows regardless of
+// case, as its file systems compare them.
+bool same_name(const std::string& a, const std::string& b);
+
+}  // namespace paths
+
+#endif
