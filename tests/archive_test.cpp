@@ -201,11 +201,11 @@ TEST(Archive, GivesTheSceneItsCellSize) {
 
 // Three downloads of transfers that share the prefix 7018, and a folder.
 void write_downloads(const TempDir& dir) {
-  ::mkdir(dir.file("dems").c_str(), 0755);
+  dir.make_folder("dems");
   for (unsigned k = 1; k <= 3; ++k)
     dir.write("dems/110783" + std::to_string(k) + ".DEM.SDTS.TAR.GZ",
               gzip_of(transfer_members(grid_of(k), "7018", true, true)));
-  ::mkdir(dir.file("dems/4010").c_str(), 0755);
+  dir.make_folder("dems/4010");
   for (const sdts::TarMember& m : transfer_members(grid_of(4), "4010", false, true))
     dir.write("dems/4010/" + m.path, m.bytes);
 }

@@ -63,7 +63,7 @@ TEST_P(ArgumentForm, DoesWhatItSays) {
   dir.write("1234ldef.ddf", sdts::ldef_module(6, 7));
   dir.write("1234cel0.ddf", sdts::cel0_module(kGrid, sdts::Layout::reused_leader));
   dir.write("old.tga", "old");
-  ASSERT_EQ(::mkdir(dir.file("quads").c_str(), 0755), 0);
+  ASSERT_TRUE(dir.make_folder("quads"));
   const std::string expected_tga = dialogue_tga(dir, "1234ldef.ddf", "1234cel0.ddf");
 
   const std::string reports = dialogue_reports(dir);

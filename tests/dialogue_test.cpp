@@ -2,9 +2,11 @@
 // script drives it through pipes.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <termios.h>
+#include <filesystem>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "console_input.h"
 #include "sdts_writer.h"
@@ -71,6 +73,8 @@ protected:
   TempDir dir;
 };
 
+// On a pseudo-terminal: POSIX systems only.
+#ifndef _WIN32
 // A user who mistypes twice, answers every question and presses two keys:
 // the screen shows exactly the program's texts and the echo of the names,
 // never the keys, and the old output file is replaced entirely.
@@ -106,6 +110,7 @@ TEST_F(Dialogue, TerminalRunShowsExactlyTheDialogue) {
   EXPECT_EQ(pty.transcript(), crlf(expected));
   EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
 }
+#endif
 
 // A script feeding the names on a pipe, with no terminal at all: the key
 // waits return at once and standard output holds the texts alone.
@@ -135,6 +140,8 @@ TEST_F(Dialogue, NamesThatDoNotOpenAreAskedAgain) {
   EXPECT_EQ(dir.read("out.tga"), small_quad_tga());
 }
 
+// On a pseudo-terminal: POSIX systems only.
+#ifndef _WIN32
 // Ctrl-D at a question ends standard input: the run stops with a message
 // and exit status 1, and the closing key wait still holds the screen.
 TEST_F(Dialogue, EndOfInputOnTheTerminalStopsTheRun) {
@@ -166,6 +173,7 @@ TEST_F(Dialogue, InterruptDuringKeyWaitRestoresTheTerminal) {
   EXPECT_EQ(pty.finish(), -1);  // ended by the signal
   EXPECT_TRUE(pty.echo_on());
 }
+#endif
 
 // A name refused at one of the three questions: the "**Cannot open" retry on
 // standard output, one line on standard error saying why, and nothing
@@ -180,9 +188,11 @@ class Refusal : public Dialogue, public ::testing::WithParamInterface<RefusalCas
 
 TEST_P(Refusal, RetriesAndSaysWhy) {
   const RefusalCase& c = GetParam();
-  ASSERT_EQ(::mkdir(dir.file("terrains").c_str(), 0755), 0);
-  ASSERT_EQ(::link(dir.file("7018cel0.ddf").c_str(), dir.file("link.ddf").c_str()), 0);
-  ASSERT_EQ(::mkfifo(dir.file("pipe.ddf").c_str(), 0644), 0);
+  ASSERT_TRUE(dir.make_folder("terrains"));
+  std::filesystem::create_hard_link(dir.file("7018cel0.ddf"), dir.file("link.ddf"));
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(dir.file("pipe.ddf").c_str(), 0644), 0);  // a FIFO: POSIX systems only
+#endif
   const std::string cel0 = dir.read("7018cel0.ddf"), ldef = dir.read("7018ldef.ddf");
   std::string names[3] = {"7018ldef.ddf\n", "7018cel0.ddf\n", "out.tga\n"};
   names[c.question] = c.typed + "\n" + names[c.question];
@@ -262,6 +272,8 @@ TEST_F(Dialogue, ALongestNameWithCarriageReturnIsNotTooLong) {
   EXPECT_EQ(dir.read(name), small_quad_tga());
 }
 
+// On a pseudo-terminal: POSIX systems only.
+#ifndef _WIN32
 struct KeyCase : NamedCase {
   std::string bytes;  // what the terminal sends for the key
 };
@@ -303,6 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, WholeKey,
                                            KeyCase{{"Escape"}, "\x1b"},
                                            KeyCase{{"letter outside ASCII"}, "\xc3\xa9"}),
                          CaseName());
+#endif
 
 // Lines typed for one run are not read by the next: a caller that closes one
 // input and opens another gets the same descriptor number back, and what the

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
-#include <dirent.h>
+#include <filesystem>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 
 #include "sdts_writer.h"
 #include "test_support.h"
@@ -62,7 +62,7 @@ std::string with_row_number(std::string record, int row, const std::string& rowi
 // and a catalog, a spatial reference and a data dictionary.
 void write_transfer(const TempDir& dir, const sdts::Grid& grid,
                     sdts::Layout layout = sdts::Layout::own_leaders) {
-  ::mkdir(dir.file("t").c_str(), 0755);
+  dir.make_folder("t");
   ASSERT_TRUE(sdts::write_transfer(dir.file("t/7018"), grid.rows, grid.cols,
                                    sdts::cel0_module(grid, layout), 30, "METERS"));
 }
@@ -139,7 +139,7 @@ const FaultCase kFaultCases[] = {
     FaultCase{{"catalog names a link to a device"},
               [](const TempDir& dir) {
                 ::remove(dir.file(kCel0).c_str());
-                ASSERT_EQ(::symlink("/dev/zero", dir.file(kCel0).c_str()), 0);
+                std::filesystem::create_symlink("/dev/zero", dir.file(kCel0));
               },
               {"t", "out.tga"},
               1,
@@ -265,7 +265,7 @@ const FaultCase kFaultCases[] = {
               Image::none},
     FaultCase{{"the scene over a link to the ldef"},
               [](const TempDir& dir) {
-                ASSERT_EQ(::symlink("t/7018ldef.ddf", dir.file("link.pov").c_str()), 0);
+                std::filesystem::create_symlink("t/7018ldef.ddf", dir.file("link.pov"));
               },
               {"--scene", "link.pov", "t", "out.tga"},
               1,
@@ -400,30 +400,29 @@ TEST(Outputs, AreWrittenWhenTheReportsHaveNoReader) {
 TEST(Outputs, ThroughALinkReplaceTheFileLinkedTo) {
   TempDir dir;
   write_transfer(dir, true_grid());
-  ASSERT_EQ(::mkdir(dir.file("far").c_str(), 0755), 0);
+  ASSERT_TRUE(dir.make_folder("far"));
   dir.write("far/target.tga", "the image of an earlier run");
-  ASSERT_EQ(::symlink("far/target.tga", dir.file("link.tga").c_str()), 0);
+  std::filesystem::create_symlink("far/target.tga", dir.file("link.tga"));
   const RunResult run = run_process(dir.path(), {KALVERON_EXE, "t", "link.tga"}, "", 30000);
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  struct stat status;
-  ASSERT_EQ(::lstat(dir.file("link.tga").c_str(), &status), 0);
-  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.tga")));
   EXPECT_EQ(dir.read("far/target.tga"), image_of(true_grid()));
 }
 
 // The files of a folder whose names start with a dot: temporary outputs.
 std::vector<std::string> hidden_files(const std::string& folder) {
   std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir))
-      if (entry->d_name[0] == '.' && std::string(entry->d_name) != "." &&
-          std::string(entry->d_name) != "..")
-        names.push_back(entry->d_name);
-    ::closedir(dir);
-  }
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::u8path(folder), error))
+    if (entry.path().filename().u8string()[0] == '.')
+      names.push_back(entry.path().filename().u8string());
   return names;
 }
 
+#ifndef _WIN32
+// Signals are POSIX's; on Windows Ctrl-C reaches a console, which the tests'
+// children do not have.
 class EndingSignal : public ::testing::TestWithParam<int> {};
 
 // Ended by a signal while it writes a large image, the run leaves the image
@@ -439,7 +438,7 @@ TEST_P(EndingSignal, LeavesTheEarlierImageWholeAndNoTemporaryFile) {
     const pid_t run =
         start_process(dir.path(), {KALVERON_EXE, "1234ldef.ddf", "1234cel0.ddf", "out.tga"});
     for (int k = 0; k < 20000 && hidden_files(dir.path()).empty(); ++k)
-      ::usleep(100);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     caught = !hidden_files(dir.path()).empty();
     ::kill(run, GetParam());
     EXPECT_EQ(wait_for_exit(run), caught ? -1 : 0);
@@ -455,6 +454,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGIN
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == SIGTERM ? "Term" : "Interrupt");
                          });
+#endif
 
 // Runs of four quads that write one name at once leave one of the four
 // images, whole.

@@ -27,7 +27,7 @@ std::vector<std::string> write_tiles(const TempDir& dir, const std::vector<sdts:
   std::vector<std::string> names;
   for (std::size_t k = 0; k < tiles.size(); ++k) {
     const std::string folder = "q" + std::to_string(k);
-    ::mkdir(dir.file(folder).c_str(), 0755);
+    dir.make_folder(folder);
     sdts::Place place;
     place.easting = kEasting + static_cast<long>(tiles[k].col * cell);
     place.northing = kNorthing - static_cast<long>(tiles[k].row * cell);
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Range, MapsFromLowToHighAndClampsTheRest) {
   TempDir dir;
   const sdts::Grid quad = sdts::quad_terrain(30, 24, 9, false);
-  ::mkdir(dir.file("q").c_str(), 0755);
+  dir.make_folder("q");
   ASSERT_TRUE(sdts::write_transfer(dir.file("q/7018"), 30, 24,
                                    sdts::cel0_module(quad, sdts::Layout::own_leaders), 30,
                                    "METERS"));
@@ -263,7 +263,7 @@ TEST(Range, MapsFromLowToHighAndClampsTheRest) {
 // A quad in feet is mapped from the range in metres, to the whole foot.
 TEST(Range, IsInMetresForAQuadInFeet) {
   TempDir dir;
-  ::mkdir(dir.file("q").c_str(), 0755);
+  dir.make_folder("q");
   ASSERT_TRUE(sdts::write_transfer(
       dir.file("q/7018"), 30, 24,
       sdts::cel0_module(sdts::quad_terrain(30, 24, 9, false), sdts::Layout::own_leaders), 30,
@@ -278,7 +278,7 @@ TEST(Range, IsInMetresForAQuadInFeet) {
 TEST(Range, MapsAFloatQuadFromLowToHigh) {
   TempDir dir;
   const sdts::FloatGrid quad = sdts::quad_terrain_10m(30, 24, 9, false);
-  ::mkdir(dir.file("q").c_str(), 0755);
+  dir.make_folder("q");
   ASSERT_TRUE(sdts::write_transfer(dir.file("q/4010"), 30, 24,
                                    sdts::cel0_module(quad, sdts::Layout::own_leaders), 10,
                                    "METERS"));

@@ -84,7 +84,7 @@ std::string convert_sample(const Sample& sample, const TempDir& dir, const std::
 TEST(Samples, AreTheModuleWritersTransfers) {
   TempDir dir;
   for (const char* folder : {"examples", "examples/7018", "examples/7019", "examples/4010"})
-    ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0);
+    ASSERT_TRUE(dir.make_folder(folder));
   for (const Sample& sample : {kThirtyMetre, kTenMetre}) {
     std::vector<std::string> command = {MAKE_DEM_EXE};
     command.insert(command.end(), sample.made_by.begin(), sample.made_by.end());

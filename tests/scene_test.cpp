@@ -50,7 +50,7 @@ Range range_of_quad() {
 // The quad as a transfer in `dir`/q, its elevations in `unit`, converted
 // with its scene quad.pov beside quad.tga.
 void convert_quad(const TempDir& dir, const std::string& unit = "METERS") {
-  ::mkdir(dir.file("q").c_str(), 0755);
+  dir.make_folder("q");
   ASSERT_TRUE(sdts::write_transfer(dir.file("q/7018"), kRows, kCols,
                                    sdts::cel0_module(quad(), sdts::Layout::own_leaders), kCell,
                                    unit));
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Units, FeetAreReportedAndAnUnknownUnitWarns) {
   TempDir dir;
-  ::mkdir(dir.file("q").c_str(), 0755);
+  dir.make_folder("q");
   const std::string cel0 = sdts::cel0_module(quad(), sdts::Layout::own_leaders);
   ASSERT_TRUE(sdts::write_transfer(dir.file("q/7018"), kRows, kCols, cel0, kCell, "FEET"));
   RunResult run =
@@ -339,7 +339,7 @@ TEST(SceneFiles, RenderWhereTheyAreMovedTogether) {
 TEST(SceneFiles, RenderFromAFolderNamedBeyondAscii) {
   TempDir dir;
   const std::string folder = "Z\xC3\xBCrich";
-  ::mkdir(dir.file(folder).c_str(), 0755);
+  dir.make_folder(folder);
   ASSERT_TRUE(sdts::write_transfer(dir.file(folder + "/7018"), kRows, kCols,
                                    sdts::cel0_module(quad(), sdts::Layout::own_leaders), kCell,
                                    "METERS"));

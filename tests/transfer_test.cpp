@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "sdts_writer.h"
@@ -26,7 +27,7 @@ std::string in_case(std::string name, bool upper) {
 // `catalog_upper` case.
 void write_transfer(const TempDir& dir, const std::string& folder, const std::string& prefix,
                     bool upper, bool catalog, bool catalog_upper, double cell = 30) {
-  ::mkdir(dir.file(folder).c_str(), 0755);
+  dir.make_folder(folder);
   auto path = [&](const std::string& kind) {
     return folder + "/" + in_case(prefix + kind + ".ddf", upper);
   };
@@ -75,7 +76,7 @@ TEST_P(TransferLookup, FindsTheModules) {
   const LookupCase& c = GetParam();
   TempDir dir;
   write_transfer(dir, "dem", "7018", c.upper, c.catalog, c.catalog_upper);
-  ::mkdir(dir.file("work").c_str(), 0755);
+  dir.make_folder("work");
   const std::string where =
       c.by_catalog_file ? "../dem/" + in_case("7018catd.ddf", c.upper) : "../dem";
   const RunResult run = run_in(dir, "work", {where});
@@ -128,10 +129,10 @@ TEST_P(TransferNotFound, SaysWhatWasLookedFor) {
     write_transfer(dir, "dem", "7018", false, true, true);
     dir.write("dem/7018Cel0.ddf", dir.read("dem/7018cel0.ddf"));
   } else if (what == "no such folder") {
-    ::mkdir(dir.file("dem").c_str(), 0755);
-    ::remove(dir.file("dem").c_str());
+    dir.make_folder("dem");
+    std::filesystem::remove(std::filesystem::u8path(dir.file("dem")));
   }
-  ::mkdir(dir.file("work").c_str(), 0755);
+  dir.make_folder("work");
   const RunResult run = run_in(dir, "work", {"../dem"});
   EXPECT_EQ(run.exit_status, 1);
   std::string err = GetParam().err;
@@ -174,7 +175,7 @@ TEST(TransferLookup, ADamagedCatalogFallsBackToTheModulesBesideIt) {
   TempDir dir;
   write_transfer(dir, "dem", "7018", true, false, false);
   dir.write("dem/7018CATD.DDF", sdts::ldef_module(6, 7));
-  ::mkdir(dir.file("work").c_str(), 0755);
+  dir.make_folder("work");
   const RunResult run = run_in(dir, "work", {"../dem"});
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, "kalveron: ../dem/7018CATD.DDF: not a catalog/directory module; the "

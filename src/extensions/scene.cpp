@@ -243,8 +243,8 @@ std::string folder_literal(const std::string& scene) {
   for (char c : folder)
     if (c < 0x20 || c > 0x7E)
       return "";
-  if (!folder.empty() && !paths::is_separator(folder.back()))
-    folder += paths::separator;
+  if (!folder.empty())
+    folder = paths::in_folder(folder, "");  // ends in a separator
   return folder;
 }
 

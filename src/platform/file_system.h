@@ -30,7 +30,7 @@ int close(int fd);
 long long size_of(int fd);  // -1 when it cannot be told
 
 files::Kind kind_of(const char* path);
-bool can_write(const char* path);                // an existing file
+bool can_write(const char* path);                      // an existing file
 std::vector<std::string> entries(const char* folder);  // unsorted; none when unreadable
 bool make_folder(const char* path);
 

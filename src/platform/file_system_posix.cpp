@@ -112,8 +112,7 @@ mode_t new_file_mode() {
 
 int file_system::create_unique(char* name_template, const char* like) {
   struct stat status;
-  const mode_t mode =
-      like && ::stat(like, &status) == 0 ? status.st_mode & 07777 : new_file_mode();
+  const mode_t mode = like && ::stat(like, &status) == 0 ? status.st_mode & 07777 : new_file_mode();
   const int fd = ::mkstemp(name_template);
   if (fd < 0)
     return -1;

@@ -26,8 +26,6 @@ std::size_t root_length(const std::string& path) {
 
 }  // namespace
 
-const char paths::separator = kWindowsNames ? '\\' : '/';
-
 bool paths::is_separator(char c) {
   return c == '/' || (kWindowsNames && c == '\\');
 }
@@ -60,9 +58,12 @@ std::string paths::name_of(const std::string& path) {
 std::string paths::in_folder(const std::string& folder, const std::string& name) {
   if (folder.empty())
     return name;
-  const char end = folder.back();
-  const bool ends_in_separator = is_separator(end) || (has_drive(folder) && folder.size() == 2);
-  return ends_in_separator ? folder + name : folder + separator + name;
+  const std::size_t last = last_separator(folder);
+  if (last == folder.size() - 1)
+    return folder + name;  // "dem/", `C:\`, `C:`
+  const char separator =
+      last != std::string::npos && is_separator(folder[last]) ? folder[last] : '/';
+  return folder + separator + name;
 }
 
 bool paths::same_name(const std::string& a, const std::string& b) {

@@ -8,10 +8,6 @@
 
 namespace paths {
 
-// The separator of folders that names this program makes put between a
-// folder and a name: `\` on Windows, `/` elsewhere.
-extern const char separator;
-
 bool is_separator(char c);
 
 // Where the last separator of `path` is (on Windows a drive's colon counts
@@ -30,7 +26,10 @@ std::string folder_part(const std::string& path);
 std::string name_of(const std::string& path);
 
 // `name` in `folder`: the folder, a separator unless it ends in one, the
-// name; the name alone for an empty folder.
+// name; the name alone for an empty folder. The separator is the one the
+// folder's name already uses (`C:\dem` gives `C:\dem\7018CEL0.DDF`), else
+// `/`, which Windows takes as well: names the program makes read as on any
+// other system.
 std::string in_folder(const std::string& folder, const std::string& name);
 
 // Whether two names of files are the same name: on Windows regardless of

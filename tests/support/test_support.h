@@ -58,7 +58,8 @@ constexpr int UT = 0x1F;  // ISO 8211 unit terminator
 // count fields as they stand (each count is ended by 0x1F in a whole module).
 std::string ldef_with_counts(const std::string& counts);
 
-// A fresh folder under /tmp, removed with everything in it.
+// A fresh folder under /tmp (on Windows under the user's folder of
+// temporary files), removed with everything in it.
 class TempDir {
 public:
   TempDir();
@@ -68,6 +69,9 @@ public:
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   void write(const std::string& name, const std::string& bytes) const;
+  // Makes the folder `name` in it, and any folder above it that is missing;
+  // true when it is there.
+  bool make_folder(const std::string& name) const;
   std::string read(const std::string& name) const;  // the bytes, "" if missing
   bool exists(const std::string& name) const;
 
@@ -131,8 +135,10 @@ RunResult run_process(const std::string& dir, const std::vector<std::string>& ar
 pid_t start_process(const std::string& dir, const std::vector<std::string>& argv);
 int wait_for_exit(pid_t child, int timeout_ms = 30000);
 
+#ifndef _WIN32
 // The converter running on a pseudo-terminal: everything it writes, and the
-// echo of everything typed, as the user's screen receives it.
+// echo of everything typed, as the user's screen receives it. POSIX systems
+// only: Windows has no pseudo-terminal a test can drive.
 class PtySession {
 public:
   explicit PtySession(const std::string& dir);
@@ -164,6 +170,7 @@ private:
   std::size_t seen_ = 0;  // the transcript up to here has been waited for
   std::string transcript_;
 };
+#endif
 
 // Line breaks as a terminal shows them.
 std::string crlf(const std::string& text);

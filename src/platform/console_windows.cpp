@@ -1,0 +1,64 @@
+// The console's standard streams on Windows: binary, and text typed at the
+// console read in UTF-16 and handed on as UTF-8, whatever the console's code
+// page.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "console.h"
+#include "console_system.h"
+#include "windows_text.h"
+
+namespace {
+
+UINT g_first_output_code_page = 0;  // the console's, put back at the end
+
+void restore_output_code_page() {
+  SetConsoleOutputCP(g_first_output_code_page);
+}
+
+}  // namespace
+
+// The console shows what the program writes as UTF-8 (the names of files
+// among it) for as long as the program runs.
+void console::prepare_streams() {
+  for (int fd = 0; fd <= 2; ++fd)
+    _setmode(fd, _O_BINARY);
+  const UINT code_page = GetConsoleOutputCP();
+  if (code_page != 0 && code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+    g_first_output_code_page = code_page;
+    std::atexit(restore_output_code_page);
+  }
+}
+
+// A reader of a pipe that goes away makes a write fail; no signal ends the
+// process.
+void console::survive_a_closed_output() {}
+
+long console_system::read_input(int fd, unsigned char* into, std::size_t count) {
+  HANDLE input = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode;
+  if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode))
+    return _read(fd, into, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
+  // Typed at the console: a UTF-16 unit is at most three bytes of UTF-8.
+  wchar_t typed[1024];
+  const DWORD most = static_cast<DWORD>(std::min<std::size_t>(count / 3, 1024));
+  DWORD read = 0;
+  if (!ReadConsoleW(input, typed, most, &read, nullptr)) {
+    errno = EIO;
+    return -1;
+  }
+  if (read == 0) {
+    errno = EINTR;  // Ctrl-C ended the read; its handler ends the process
+    return -1;
+  }
+  if (typed[0] == 0x1A)
+    return 0;  // Ctrl-Z and Enter: the end of the input, as at any console
+  const std::string bytes = windows_text::utf8(typed, static_cast<int>(read));
+  std::memcpy(into, bytes.data(), bytes.size());
+  return static_cast<long>(bytes.size());
+}
