@@ -56,6 +56,21 @@ protected:
   const sdts::FloatGrid ten_metre = sdts::synthetic_terrain_10m(rows, cols, 3);
 };
 
+// Every offset is cut; where starting a process is slow (Windows, Wine) every
+// fifth, and those at and beside each record's end.
+#ifdef _WIN32
+constexpr std::size_t kCutStride = 5;
+#else
+constexpr std::size_t kCutStride = 1;
+#endif
+
+bool near_a_record_end(std::size_t cut, const std::vector<std::size_t>& record_end) {
+  for (std::size_t end : record_end)
+    if (cut + 1 >= end && cut <= end + 1)
+      return true;
+  return false;
+}
+
 // Cut the cel0 module at every offset: the rows before the cut convert, the
 // rest are void, one warning says where the file ended, exit status 1.
 TEST_P(TruncatedCellValues, ConvertsTheRowsBeforeTheCut) {
@@ -75,6 +90,8 @@ TEST_P(TruncatedCellValues, ConvertsTheRowsBeforeTheCut) {
   TempDir dir;
   dir.write("1234ldef.ddf", sdts::ldef_module(rows, cols));
   for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    if (cut % kCutStride != 0 && !near_a_record_end(cut, record_end) && cut != least)
+      continue;
     SCOPED_TRACE("cut at " + std::to_string(cut));
     dir.write("1234cel0.ddf", whole.substr(0, cut));
     ::remove(dir.file("out.tga").c_str());
