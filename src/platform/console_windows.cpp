@@ -21,11 +21,23 @@ void restore_output_code_page() {
   SetConsoleOutputCP(g_first_output_code_page);
 }
 
+// The last of the console's control handlers (the first installed): Ctrl-C,
+// Ctrl-Break and the console's closing end the run with the status Windows
+// gives a program they end, 0xC000013A, whatever the system's own handler
+// would do. The handlers installed later (the key wait's, the outputs')
+// run before it.
+BOOL WINAPI end_the_run(DWORD) {
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
 }  // namespace
 
-// The console shows what the program writes as UTF-8 (the names of files
+// Ctrl-C ends the run with a status that says so. The console shows what
+// the program writes as UTF-8 (the names of files
 // among it) for as long as the program runs.
 void console::prepare_streams() {
+  SetConsoleCtrlHandler(end_the_run, TRUE);
   for (int fd = 0; fd <= 2; ++fd)
     _setmode(fd, _O_BINARY);
   const UINT code_page = GetConsoleOutputCP();

@@ -151,6 +151,12 @@ public:
   // Reads until `text` appears after what earlier waits have seen; false on
   // timeout.
   bool wait_for(const std::string& text, int timeout_ms = 5000);
+  // The same for a console that draws its text with cursor moves between
+  // the letters (Wine's): reads until `letters` appear in what it drew, its
+  // escape sequences, carriage returns, line breaks and blanks left out.
+  bool wait_for_drawn(const std::string& letters, int timeout_ms = 10000);
+  // What the terminal was sent so far, drawn as wait_for_drawn() reads it.
+  std::string drawn() const;
   // Waits until the terminal is out of canonical mode with echo off, as
   // during a key wait; false on timeout.
   bool wait_for_key_mode(int timeout_ms = 5000);
@@ -167,7 +173,8 @@ private:
   int status_ = -1;
   bool reaped_ = false;
   bool closed_ = false;
-  std::size_t seen_ = 0;  // the transcript up to here has been waited for
+  std::size_t seen_ = 0;        // the transcript up to here has been waited for
+  std::size_t drawn_seen_ = 0;  // and drawn() up to here
   std::string transcript_;
 };
 #endif

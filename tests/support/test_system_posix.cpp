@@ -3,6 +3,7 @@
 // pseudo-terminal.
 #include "test_support.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -249,6 +250,37 @@ bool PtySession::wait_for(const std::string& text, int timeout_ms) {
     const std::size_t found = transcript_.find(text, seen_);
     if (found != std::string::npos) {
       seen_ = found + text.size();
+      return true;
+    }
+    if (ms_left(deadline) == 0 || (!read_some(ms_left(deadline)) && closed_))
+      return false;
+  }
+}
+
+std::string PtySession::drawn() const {
+  std::string letters;
+  for (std::size_t k = 0; k < transcript_.size(); ++k) {
+    const char c = transcript_[k];
+    if (c == '\x1b' && k + 1 < transcript_.size() && transcript_[k + 1] == '[') {
+      // A control sequence: ESC [, parameters, one final letter.
+      k += 2;
+      while (k < transcript_.size() && !std::isalpha(static_cast<unsigned char>(transcript_[k])))
+        ++k;
+      continue;
+    }
+    if (c != '\r' && c != '\n' && c != ' ' && c != '\t')
+      letters += c;
+  }
+  return letters;
+}
+
+bool PtySession::wait_for_drawn(const std::string& letters, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const std::string shown = drawn();
+    const std::size_t found = shown.find(letters, drawn_seen_);
+    if (found != std::string::npos) {
+      drawn_seen_ = found + letters.size();
       return true;
     }
     if (ms_left(deadline) == 0 || (!read_some(ms_left(deadline)) && closed_))
