@@ -27,6 +27,8 @@ void restore_output_code_page() {
 // would do. The handlers installed later (the key wait's, the outputs')
 // run before it.
 BOOL WINAPI end_the_run(DWORD) {
+  if (g_first_output_code_page != 0)
+    restore_output_code_page();
   ExitProcess(STATUS_CONTROL_C_EXIT);
   return TRUE;
 }
