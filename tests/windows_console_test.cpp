@@ -36,10 +36,13 @@ protected:
   std::string image;  // the Linux build's, from the same names
 };
 
-// Wine's console, like a terminal, echoes a key typed before the program
-// turns echo off for its wait, and its mode cannot be seen from outside: the
-// key comes a moment after the prompt.
-void as_the_wait_begins() {
+// Wine's console reads the terminal once it has switched it out of
+// canonical mode (bytes typed before that switch are flushed), and, like a
+// terminal, echoes a key typed before the program turns echo off for its
+// wait. The program's console mode cannot be seen from outside: the key
+// comes a moment after the prompt.
+void as_the_wait_begins(PtySession& console) {
+  ASSERT_TRUE(console.wait_for_key_mode(30000)) << "Wine's console never read the terminal";
   std::this_thread::sleep_for(std::chrono::seconds(2));
 }
 
@@ -48,9 +51,9 @@ void as_the_wait_begins() {
 TEST_F(WindowsConsole, KeyWaitsTakeOneKeyAndTheNamesAreTyped) {
   PtySession console(dir.path(), {WINE_EXE, WINDOWS_EXE});
   ASSERT_TRUE(console.wait_for_drawn(letters_of("Press any key to continue")));
-  as_the_wait_begins();
+  as_the_wait_begins(console);
   console.type("k");
-  ASSERT_TRUE(console.wait_for_drawn(letters_of(ldef_question())));
+  ASSERT_TRUE(console.wait_for_drawn(letters_of(ldef_question()))) << console.drawn();
   console.type("7018ldef.ddf\r");
   ASSERT_TRUE(console.wait_for_drawn("7018ldef.ddf"));  // the echo
   ASSERT_TRUE(console.wait_for_drawn(letters_of(cel0_question())));
@@ -60,7 +63,7 @@ TEST_F(WindowsConsole, KeyWaitsTakeOneKeyAndTheNamesAreTyped) {
   console.type("out.tga\r");
   ASSERT_TRUE(console.wait_for_drawn(letters_of("out.tga")));
   ASSERT_TRUE(console.wait_for_drawn(letters_of("Press any key to continue")));
-  as_the_wait_begins();
+  as_the_wait_begins(console);
   console.type("q");
   ASSERT_TRUE(console.wait_for_drawn("Done"));
   EXPECT_EQ(console.finish(20000), 0);
@@ -77,6 +80,7 @@ TEST_F(WindowsConsole, KeyWaitsTakeOneKeyAndTheNamesAreTyped) {
 TEST_F(WindowsConsole, CtrlCAtAKeyWaitEndsTheRunWithItsStatus) {
   PtySession console(dir.path(), {WINE_EXE, WINDOWS_EXE});
   ASSERT_TRUE(console.wait_for_drawn(letters_of("Press any key to continue")));
+  as_the_wait_begins(console);
   console.type("\x03");
   EXPECT_EQ(console.finish(20000), 0x3A);
   EXPECT_FALSE(dir.exists("out.tga"));
