@@ -46,14 +46,22 @@ void as_the_wait_begins(PtySession& console) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
 }
 
+// Presses `key` at a key wait whose end draws `next`. The first key at
+// Wine's console in a while has it start its desktop process, which takes
+// ten seconds or more where there is no display (and then goes on without
+// one): the end of the wait is waited for a minute.
+bool press_at_the_wait(PtySession& console, const std::string& key, const std::string& next) {
+  as_the_wait_begins(console);
+  console.type(key);
+  return console.wait_for_drawn(next, 60000);
+}
+
 // Each key wait takes one key, unechoed, from the console; the names typed
 // are echoed by the console's line input; the image is the Linux build's.
 TEST_F(WindowsConsole, KeyWaitsTakeOneKeyAndTheNamesAreTyped) {
   PtySession console(dir.path(), {WINE_EXE, WINDOWS_EXE});
   ASSERT_TRUE(console.wait_for_drawn(letters_of("Press any key to continue")));
-  as_the_wait_begins(console);
-  console.type("k");
-  ASSERT_TRUE(console.wait_for_drawn(letters_of(ldef_question()))) << console.drawn();
+  ASSERT_TRUE(press_at_the_wait(console, "k", letters_of(ldef_question()))) << console.drawn();
   console.type("7018ldef.ddf\r");
   ASSERT_TRUE(console.wait_for_drawn("7018ldef.ddf"));  // the echo
   ASSERT_TRUE(console.wait_for_drawn(letters_of(cel0_question())));
@@ -63,9 +71,7 @@ TEST_F(WindowsConsole, KeyWaitsTakeOneKeyAndTheNamesAreTyped) {
   console.type("out.tga\r");
   ASSERT_TRUE(console.wait_for_drawn(letters_of("out.tga")));
   ASSERT_TRUE(console.wait_for_drawn(letters_of("Press any key to continue")));
-  as_the_wait_begins(console);
-  console.type("q");
-  ASSERT_TRUE(console.wait_for_drawn("Done"));
+  ASSERT_TRUE(press_at_the_wait(console, "q", "Done")) << console.drawn();
   EXPECT_EQ(console.finish(20000), 0);
   // No key was echoed: the box's closing line is followed by the wait's
   // text and that by the question, with nothing between.
