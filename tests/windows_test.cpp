@@ -53,7 +53,7 @@ void upper_case_modules(const TempDir& dir) {
 struct WindowsCase : NamedCase {
   std::function<void(const TempDir&)> prepare;  // after the transfer is written in t
   // The command line after the program, none for the dialogue; "{dir}" is
-  // the test's folder with its drive, in backslashes.
+  // the test's folder with its drive, in backslashes, "{drive}" its drive.
   std::vector<std::string> arguments;
   std::string input;  // the dialogue's answers
   int exit_status;
@@ -74,6 +74,9 @@ TEST_P(OnWindows, NamesAndFilesAsWindowsHasThem) {
     const std::size_t at = argument.find("{dir}");
     if (at != std::string::npos)
       argument.replace(at, 5, backslashed(dir.path()));
+    const std::size_t drive = argument.find("{drive}");
+    if (drive != std::string::npos)
+      argument.replace(drive, 7, dir.path().substr(0, 2));
     command.push_back(argument);
   }
   const RunResult run = run_process(dir.path(), command, c.input, 60000);
@@ -123,6 +126,39 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "",
                     "out.tga"},
+        WindowsCase{{"a folder named by its drive alone"},
+                    [](const TempDir& dir) { write_transfer(dir, "."); },
+                    {"{drive}", "out.tga"},
+                    "",
+                    0,
+                    "",
+                    "out.tga"},
+        WindowsCase{{"a folder relative to its drive's current folder"},
+                    nullptr,
+                    {"{drive}t", "out.tga"},
+                    "",
+                    0,
+                    "",
+                    "out.tga"},
+        WindowsCase{{"a module named through a file"},
+                    nullptr,
+                    {"t/7018ldef.ddf/x.ddf", "t/7018cel0.ddf", "out.tga"},
+                    "",
+                    1,
+                    "t/7018ldef.ddf/x.ddf: Not a directory",
+                    ""},
+        WindowsCase{{"the null device as the output"}, nullptr, {"t", "NUL"}, "", 0, "", ""},
+        WindowsCase{{"two images of a batch that differ in case alone"},
+                    [](const TempDir& dir) {
+                      write_transfer(dir, "A/DEM");
+                      write_transfer(dir, "B/dem");
+                    },
+                    {"--output-dir", "o", "A/DEM", "B/dem"},
+                    "",
+                    1,
+                    "B/dem: its image o/dem.tga is another transfer's of this command; it is "
+                    "not converted",
+                    ""},
         WindowsCase{{"modules named with wildcards"},
                     nullptr,
                     {"t\\*ldef.ddf", "t/7018cel?.DDF", "out.tga"},

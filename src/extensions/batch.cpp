@@ -36,7 +36,7 @@ std::string batch::image_name(const std::string& transfer) {
   if (files::kind_of(transfer) == files::Kind::regular)  // a catalog module
     folder = folder_of(transfer);
   std::string name = name_of(folder);
-  if (name == "." || name == ".." || name == "/")
+  if (name.empty() || name == "." || name == ".." || name == "/")
     name = name_of(files::absolute_folder(in_folder(folder, "x")));
   return name + ".tga";
 }
@@ -53,7 +53,7 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
     diagnostics::begin_run();
     const std::string image = in_folder(folder, image_name(transfer));
     console::writef("%s: %s\n", transfer.c_str(), image.c_str());
-    if (!taken.insert(image).second) {
+    if (!taken.insert(paths::compared(image)).second) {
       diagnostics::error("%s: its image %s is another transfer's of this command; it is not "
                          "converted",
                          transfer.c_str(), image.c_str());

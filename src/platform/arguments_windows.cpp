@@ -5,6 +5,7 @@
 #include "arguments.h"
 
 #include <algorithm>
+#include <cctype>
 #include <windows.h>
 
 #include <shellapi.h>
@@ -14,26 +15,62 @@
 
 namespace {
 
-// The files a word with `*` or `?` in its last name matches, in order of
-// their names, each with the word's folder; the word itself when it has no
-// wildcard or matches nothing. No file's name holds either character.
+char lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// Whether `name` matches `pattern`, `*` any run of characters, `?` any one,
+// letters in either case. A mismatch after a `*` lets that `*` take one
+// character more; only the last `*` is ever taken back to.
+bool matches(const std::string& pattern, const std::string& name) {
+  std::size_t p = 0, n = 0;
+  std::size_t star = std::string::npos, star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+      ++p, ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++, star_n = n;
+    } else if (star != std::string::npos) {
+      p = star + 1, n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*')
+    ++p;
+  return p == pattern.size();
+}
+
+bool before_regardless_of_case(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return lower(x) < lower(y); });
+}
+
+// The files a word with `*` or `?` in its last name matches, their names
+// in order regardless of case, each with the word's folder; the word itself
+// when it has no wildcard or matches nothing. The long names are matched
+// (never the short 8.3 ones the system would match too), hidden and system
+// files left out. No file's name holds either character.
 std::vector<std::string> expanded(const std::string& word) {
-  const std::string name = paths::name_of(word);
-  if (name.find_first_of("*?") == std::string::npos)
+  const std::string pattern = paths::name_of(word);
+  if (pattern.find_first_of("*?") == std::string::npos)
     return {word};
-  std::vector<std::string> matches;
+  const std::string folder = paths::folder_part(word);
+  std::vector<std::string> matches_found;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(windows_text::wide(word.c_str()).c_str(), &found);
+  HANDLE search = FindFirstFileW(windows_text::wide((folder + "*").c_str()).c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      const std::string match = windows_text::utf8(found.cFileName);
-      if (match != "." && match != "..")
-        matches.push_back(paths::folder_part(word) + match);
+      const std::string name = windows_text::utf8(found.cFileName);
+      const bool shown =
+          !(found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+      if (shown && name != "." && name != ".." && matches(pattern, name))
+        matches_found.push_back(folder + name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
   }
-  std::sort(matches.begin(), matches.end());
-  return matches.empty() ? std::vector<std::string>{word} : matches;
+  std::sort(matches_found.begin(), matches_found.end(), before_regardless_of_case);
+  return matches_found.empty() ? std::vector<std::string>{word} : matches_found;
 }
 
 }  // namespace

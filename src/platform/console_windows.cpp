@@ -58,20 +58,35 @@ long console_system::read_input(int fd, unsigned char* into, std::size_t count) 
   DWORD mode;
   if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode))
     return _read(fd, into, static_cast<unsigned>(std::min<std::size_t>(count, INT_MAX)));
-  // Typed at the console: a UTF-16 unit is at most three bytes of UTF-8.
+  // Typed at the console: a UTF-16 unit is at most three bytes of UTF-8. A
+  // letter beyond the Basic Multilingual Plane is two units; one whose
+  // first unit ends a read waits for its second.
+  static wchar_t held_back = 0;
   wchar_t typed[1024];
-  const DWORD most = static_cast<DWORD>(std::min<std::size_t>(count / 3, 1024));
   DWORD read = 0;
-  if (!ReadConsoleW(input, typed, most, &read, nullptr)) {
+  if (held_back != 0)
+    typed[read++] = held_back;
+  held_back = 0;
+  const DWORD most = static_cast<DWORD>(std::min<std::size_t>(count / 3, 1024)) - read;
+  DWORD more = 0;
+  if (!ReadConsoleW(input, typed + read, most, &more, nullptr)) {
     errno = EIO;
     return -1;
   }
-  if (read == 0) {
+  read += more;
+  if (more == 0) {
+    held_back = read > 0 ? typed[0] : 0;
     errno = EINTR;  // Ctrl-C ended the read; its handler ends the process
     return -1;
   }
   if (typed[0] == 0x1A)
     return 0;  // Ctrl-Z and Enter: the end of the input, as at any console
+  if (IS_HIGH_SURROGATE(typed[read - 1]))
+    held_back = typed[--read];
+  if (read == 0) {
+    errno = EINTR;  // only the first half of a letter so far: read on
+    return -1;
+  }
   const std::string bytes = windows_text::utf8(typed, static_cast<int>(read));
   std::memcpy(into, bytes.data(), bytes.size());
   return static_cast<long>(bytes.size());

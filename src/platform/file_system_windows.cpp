@@ -12,6 +12,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "paths.h"
 #include "windows_text.h"
 
 namespace {
@@ -20,8 +21,32 @@ using windows_text::wide;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-int fail_with_last_error() {
-  errno = windows_text::errno_of(GetLastError());
+// Whether a folder above `path` is a file: then the path leads through a
+// file, which POSIX tells apart from a missing one (ENOTDIR).
+bool through_a_file(const std::string& path) {
+  for (std::string above = paths::folder_of(path); above != "." && !above.empty();) {
+    const DWORD attributes = GetFileAttributesW(wide(above.c_str()).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+      return !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const std::string next = paths::folder_of(above);
+    if (next == above)
+      break;
+    above = next;
+  }
+  return false;
+}
+
+// errno for the last error of a call on `path`, told as POSIX would tell
+// it: a name too long for the system, a path through a file.
+int fail_with_last_error(const char* path = nullptr) {
+  const DWORD error = GetLastError();
+  errno = windows_text::errno_of(error);
+  const bool missing =
+      error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME || error == ERROR_FILE_NOT_FOUND;
+  if (path && missing && wide(path).size() >= MAX_PATH)
+    errno = ENAMETOOLONG;
+  else if (path && missing && through_a_file(path))
+    errno = ENOTDIR;
   return -1;
 }
 
@@ -73,7 +98,7 @@ int file_system::open_regular(const char* name) {
   HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE)
-    return fail_with_last_error();
+    return fail_with_last_error(name);
   const DWORD type = GetFileType(file);
   if (type != FILE_TYPE_DISK) {
     // NUL and CON are devices; a named pipe is a pipe.
@@ -87,7 +112,7 @@ int file_system::open_regular(const char* name) {
 int file_system::open_in_place(const char* name) {
   HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? fail_with_last_error() : descriptor_of(file, _O_WRONLY);
+  return file == INVALID_HANDLE_VALUE ? fail_with_last_error(name) : descriptor_of(file, _O_WRONLY);
 }
 
 long file_system::read(int fd, unsigned char* into, std::size_t count) {
@@ -106,19 +131,26 @@ long long file_system::size_of(int fd) {
   return _filelengthi64(fd);
 }
 
+// A device (NUL, CON, COM1, in any folder and with any extension) has
+// attributes as a file has: its handle tells it apart.
 files::Kind file_system::kind_of(const char* path) {
   const DWORD attributes = attributes_of(path);
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return files::Kind::none;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? files::Kind::folder
-         : (attributes & FILE_ATTRIBUTE_DEVICE)  ? files::Kind::other
-                                                 : files::Kind::regular;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    return files::Kind::folder;
+  HANDLE handle = handle_naming(path);
+  if (handle == INVALID_HANDLE_VALUE)
+    return files::Kind::regular;
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  return type == FILE_TYPE_DISK ? files::Kind::regular : files::Kind::other;
 }
 
 bool file_system::can_write(const char* path) {
   const DWORD attributes = attributes_of(path);
   if (attributes == INVALID_FILE_ATTRIBUTES)
-    return fail_with_last_error() == 0;
+    return fail_with_last_error(path) == 0;
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     errno = EACCES;
     return false;
@@ -129,7 +161,11 @@ bool file_system::can_write(const char* path) {
 std::vector<std::string> file_system::entries(const char* folder) {
   std::vector<std::string> names;
   WIN32_FIND_DATAW found;
-  const std::wstring pattern = wide(folder) + L"\\*";
+  // `C:` is the current folder of drive C, `C:\` its root: neither takes a
+  // separator before the pattern.
+  const std::string name = folder;
+  const bool ends_in_separator = !name.empty() && paths::last_separator(name) == name.size() - 1;
+  const std::wstring pattern = wide(folder) + (ends_in_separator ? L"*" : L"\\*");
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE)
     return names;
@@ -141,7 +177,7 @@ std::vector<std::string> file_system::entries(const char* folder) {
 }
 
 bool file_system::make_folder(const char* path) {
-  return CreateDirectoryW(wide(path).c_str(), nullptr) || fail_with_last_error() == 0;
+  return CreateDirectoryW(wide(path).c_str(), nullptr) || fail_with_last_error(path) == 0;
 }
 
 std::string file_system::file_linked(const char* name) {
@@ -186,7 +222,7 @@ int file_system::create_unique(char* name_template, const char* /* like */) {
     if (file != INVALID_HANDLE_VALUE)
       return descriptor_of(file, _O_WRONLY);
     if (GetLastError() != ERROR_FILE_EXISTS)
-      return fail_with_last_error();
+      return fail_with_last_error(name_template);
   }
   errno = EEXIST;
   return -1;
@@ -194,7 +230,7 @@ int file_system::create_unique(char* name_template, const char* /* like */) {
 
 // A file cannot be replaced while it is open, even for a moment (another
 // run checking it is not one of its modules, a viewer): the replacement is
-// tried again for about two seconds before it counts as failed.
+// tried again for about a second before it counts as failed.
 bool file_system::replace(const char* from, const char* to) {
   const std::wstring source = wide(from), target = wide(to);
   for (int attempt = 0;; ++attempt) {

@@ -5,8 +5,8 @@
 #include "files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <map>
 #include <new>
@@ -192,15 +192,21 @@ namespace {
 
 // The temporary files being written, for an ending signal to remove. A
 // run writes at most a few outputs at a time; the names are fixed buffers,
-// so that the signal's handler touches no allocator.
+// so that the signal's handler touches no allocator. On Windows the handler
+// runs on a thread of its own: a slot's name is whole before the slot is
+// marked used (release, acquire), and once the ending has begun no new
+// temporary file is made.
 constexpr int kMostTemporaries = 8;
 constexpr std::size_t kLongestName = 4096;  // bytes, with the terminating zero
 char g_temporaries[kMostTemporaries][kLongestName];
-volatile std::sig_atomic_t g_temporary_used[kMostTemporaries];
+std::atomic<bool> g_temporary_used[kMostTemporaries];
+std::atomic<bool> g_ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal's handler takes no lock");
 
 void remove_temporaries() {
+  g_ending.store(true);
   for (int k = 0; k < kMostTemporaries; ++k)
-    if (g_temporary_used[k])
+    if (g_temporary_used[k].load(std::memory_order_acquire))
       file_system::remove(g_temporaries[k]);
 }
 
@@ -213,12 +219,12 @@ void install_removal_on_signals() {
 
 // Takes a slot for `path`; -1 when all are taken or the path is too long.
 int register_temporary(const std::string& path) {
-  if (path.size() >= kLongestName)
+  if (path.size() >= kLongestName || g_ending.load())
     return -1;
   for (int k = 0; k < kMostTemporaries; ++k) {
-    if (!g_temporary_used[k]) {
+    if (!g_temporary_used[k].load(std::memory_order_relaxed)) {
       std::memcpy(g_temporaries[k], path.c_str(), path.size() + 1);
-      g_temporary_used[k] = 1;
+      g_temporary_used[k].store(true, std::memory_order_release);
       return k;
     }
   }
@@ -277,7 +283,7 @@ bool files::OutputFile::open(const char* name) {
   fd_ = file_system::create_unique(g_temporaries[slot_], exists ? name : nullptr);
   if (fd_ < 0) {
     open_error_ = errno;  // the folder takes no new file: the output is refused
-    g_temporary_used[slot_] = 0;
+    g_temporary_used[slot_].store(false);
     slot_ = -1;
     target_.clear();
     return false;
@@ -292,7 +298,7 @@ void files::OutputFile::discard() {
   fd_ = -1;
   if (slot_ >= 0) {
     file_system::remove(g_temporaries[slot_]);
-    g_temporary_used[slot_] = 0;
+    g_temporary_used[slot_].store(false);
     slot_ = -1;
   }
   target_.clear();
@@ -357,7 +363,7 @@ bool files::OutputFile::close() {
       error_ = errno;
     if (error_ != 0)
       file_system::remove(g_temporaries[slot_]);
-    g_temporary_used[slot_] = 0;
+    g_temporary_used[slot_].store(false);
     slot_ = -1;
   }
   target_.clear();

@@ -67,13 +67,13 @@ std::string paths::in_folder(const std::string& folder, const std::string& name)
 }
 
 bool paths::same_name(const std::string& a, const std::string& b) {
-  if (!kWindowsNames)
-    return a == b;
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(a[k])) !=
-        std::tolower(static_cast<unsigned char>(b[k])))
-      return false;
-  return true;
+  return compared(a) == compared(b);
+}
+
+std::string paths::compared(const std::string& name) {
+  std::string key = name;
+  if (kWindowsNames)
+    for (char& c : key)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
 }

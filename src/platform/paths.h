@@ -36,6 +36,10 @@ std::string in_folder(const std::string& folder, const std::string& name);
 // case, as its file systems compare them.
 bool same_name(const std::string& a, const std::string& b);
 
+// A name as names are compared: itself, on Windows in lower case. Equal
+// for two names exactly when same_name() holds.
+std::string compared(const std::string& name);
+
 }  // namespace paths
 
 #endif

@@ -74,23 +74,42 @@ private:
   bool opened_ = false;
 };
 
+// What follows the key within a moment belongs to it and is read too: the
+// second half of a letter beyond the Basic Multilingual Plane, the rest of
+// a pasted or composed key, the key's release. Nothing of it is left for
+// the line read after the wait.
+constexpr DWORD kSameKeyMilliseconds = 40;
+constexpr int kLongestKey = 64;  // records; a held key does not keep the wait
+
+void read_the_rest_of_the_key(HANDLE console) {
+  INPUT_RECORD record;
+  DWORD count = 0;
+  for (int taken = 1; taken < kLongestKey; ++taken) {
+    if (WaitForSingleObject(console, kSameKeyMilliseconds) != WAIT_OBJECT_0 ||
+        !ReadConsoleInputW(console, &record, 1, &count) || count != 1)
+      return;
+  }
+}
+
 }  // namespace
 
 // Ctrl-C stays a signal (processed input): it reaches the control handlers,
-// never the wait as a key.
+// never the wait as a key. Escape sequences for keys (virtual terminal
+// input) are off: a key is one record, an arrow too.
 void terminal::wait_for_key(int input_fd) {
   const KeyConsole console(input_fd);
   if (console.handle() == INVALID_HANDLE_VALUE || !GetConsoleMode(console.handle(), &g_line_mode))
     return;  // no console: nobody to press a key
   g_console = console.handle();
   SetConsoleCtrlHandler(restore_and_end, TRUE);
-  SetConsoleMode(g_console,
-                 (g_line_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
-                     ENABLE_PROCESSED_INPUT);
+  const DWORD key_bits = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
+  SetConsoleMode(g_console, (g_line_mode & ~key_bits) | ENABLE_PROCESSED_INPUT);
   INPUT_RECORD record;
   DWORD count = 0;
   while (ReadConsoleInputW(g_console, &record, 1, &count) && count == 1 && !is_a_key(record)) {
   }
+  if (count == 1)
+    read_the_rest_of_the_key(g_console);
   SetConsoleMode(g_console, g_line_mode);
   SetConsoleCtrlHandler(restore_and_end, FALSE);
   g_console = INVALID_HANDLE_VALUE;

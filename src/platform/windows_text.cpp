@@ -4,14 +4,27 @@
 #include <cerrno>
 #include <windows.h>
 
-std::wstring windows_text::wide(const char* utf8) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+namespace {
+
+std::wstring converted(UINT code_page, DWORD flags, const char* text) {
+  const int length = MultiByteToWideChar(code_page, flags, text, -1, nullptr, 0);
   if (length <= 0)
     return std::wstring();
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &text[0], length);
-  text.resize(static_cast<std::size_t>(length) - 1);  // without the terminating zero
-  return text;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(code_page, flags, text, -1, &wide[0], length);
+  wide.resize(static_cast<std::size_t>(length) - 1);  // without the terminating zero
+  return wide;
+}
+
+}  // namespace
+
+// Names are UTF-8. Bytes that are not (a names file written in the ANSI
+// code page, as Notepad and cmd's echo long did) are read in that code page.
+std::wstring windows_text::wide(const char* utf8) {
+  if (!*utf8)
+    return std::wstring();
+  const std::wstring text = converted(CP_UTF8, MB_ERR_INVALID_CHARS, utf8);
+  return text.empty() ? converted(CP_ACP, 0, utf8) : text;
 }
 
 std::string windows_text::utf8(const wchar_t* wide, int length) {
@@ -55,7 +68,15 @@ int windows_text::errno_of(unsigned long error) {
   case ERROR_BROKEN_PIPE:
   case ERROR_NO_DATA:
     return EPIPE;
+  case ERROR_TOO_MANY_OPEN_FILES:
+    return EMFILE;
+  case ERROR_NOT_SAME_DEVICE:
+    return EXDEV;
+  case ERROR_NOT_READY:
+  case ERROR_DEV_NOT_EXIST:
+    return ENXIO;
+  case ERROR_INVALID_PARAMETER:
   default:
-    return EIO;
+    return EINVAL;
   }
 }

@@ -13,7 +13,7 @@ namespace {
 // The descriptor calls of the C runtime, in binary mode on Windows.
 #ifdef _WIN32
 int make_pipe(int ends[2]) {
-  return _pipe(ends, 1 << 16, _O_BINARY);
+  return _pipe(ends, 1 << 16, _O_BINARY | _O_NOINHERIT);
 }
 bool write_all(int fd, const std::string& bytes) {
   return _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) ==
