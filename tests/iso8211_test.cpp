@@ -72,3 +72,65 @@ TEST(Iso8211, AReusedLeaderWithoutFieldAreaEndsTheReading) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last value of subfield `label` as subfields() gives it.
+std::string last_of(const iso8211::FieldDescription& description, const std::string& bytes,
+                    const std::string& label) {
+  std::string text;
+  for (const auto& [name, value] : iso8211::subfields(description, bytes))
+    if (name == label)
+      text = value;
+  return text;
+}
+
+struct PositionCase {
+  const char* labels;
+  const char* formats;
+  const char* bytes;
+};
+
+// A subfield found once by its position reads as subfields() reads it, in
+// every shape a CELL field's ROWI can take.
+TEST(Iso8211, ASubfieldAtItsPositionIsTheSubfieldOfThatLabel) {
+  const PositionCase cases[] = {
+      {"MODN!RCID!ROWI!COLI", "(A,3I)", "CEL0\x1F     1\x1F    17\x1F     1\x1F"},
+      {"MODN!RCID!ROWI!COLI", "(A(4),3I(6))", "CEL0     1    17     1"},
+      {"MODN!RCID!ROWI!COLI", "(A(4),3I(6))", "CEL0     1  "},  // ends inside ROWI
+      {"MODN!RCID!ROWI!COLI", "(A(4),3I(6))", "CEL0"},          // ends before it
+      {"MODN!ROWI!ROWI", "(A,2I)",
+       "CEL0\x1F"
+       "3\x1F"
+       "9\x1F"},  // the last one counts
+      {"MODN!RCID!ROWI", "(A)",
+       "CEL0\x1F"
+       "1\x1F"
+       "8\x1F"},  // labels beyond the formats
+      {"MODN!RCID!COLI", "(A,2I)",
+       "CEL0\x1F"
+       "1\x1F"
+       "8\x1F"},  // no ROWI
+      {"MODN!RCID!ROWI!COLI", "(A,3I",
+       "CEL0\x1F"
+       "1\x1F"
+       "8\x1F"},  // formats unreadable
+      {"", "(A,3I)",
+       "CEL0\x1F"
+       "1\x1F"
+       "8\x1F"},  // no labels
+      {"ROWI", "(I(3))", "12"},
+  };
+  for (const PositionCase& c : cases) {
+    const iso8211::FieldDescription cell{"CELL", c.labels, c.formats};
+    const iso8211::SubfieldPosition rowi = iso8211::position_of(cell, "ROWI");
+    EXPECT_EQ(std::string(iso8211::subfield_at(rowi, c.bytes)), last_of(cell, c.bytes, "ROWI"))
+        << c.labels << " " << c.formats;
+  }
+  EXPECT_FALSE(iso8211::position_of({"CELL", "MODN!RCID", "(A,I)"}, "ROWI").found);
+  EXPECT_EQ(iso8211::subfield_at(iso8211::position_of({"CELL", "MODN!ROWI", "(A,I)"}, "ROWI"),
+                                 "CEL0\x1F  42\x1F"),
+            "  42");
+}
+
+}  // namespace

@@ -202,6 +202,7 @@ public:
     // subfield ROWI gives the row the record belongs in.
     std::vector<std::string> fields;
     iso8211::FieldDescription cell;
+    iso8211::SubfieldPosition row_number;  // ROWI's place in the CELL field
     bool has_row_numbers = false;
     std::string cell_bytes;  // the CELL field of the classic record being read
 

@@ -150,10 +150,7 @@ std::int16_t kalveron::placed_row(std::string_view cell_field, std::int16_t row_
   // (an earlier one repeated a row): it is placed where it is free, and
   // left out silently, as beyond the grid, where not.
   const bool beyond = row_index >= nrows;
-  std::string text;
-  for (const auto& [label, value] : iso8211::subfields(cel0_layout.cell, cell_field))
-    if (label == "ROWI")
-      text = value;
+  std::string text(iso8211::subfield_at(cel0_layout.row_number, cell_field));
   const std::size_t first = text.find_first_not_of(' ');
   const std::size_t last = text.find_last_not_of(' ');
   text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
@@ -221,6 +218,7 @@ void kalveron::learn_record_fields(const iso8211::DescriptiveRecord& record) {
     for (const auto& [label, value] : iso8211::subfields(*cell, std::string()))
       rowi = rowi || label == "ROWI";
   cel0_layout.cell = rowi ? *cell : usual_cell;
+  cel0_layout.row_number = iso8211::position_of(cel0_layout.cell, "ROWI");
   cel0_layout.has_row_numbers = true;
 }
 

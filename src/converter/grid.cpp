@@ -11,6 +11,7 @@
 #include "cell_values.h"
 #include "console.h"
 #include "diagnostics.h"
+#include "heights16.h"
 #include "low16.h"
 #include "pages.h"
 
@@ -184,39 +185,6 @@ void kalveron::get_slope(std::int16_t max_elevation, std::int16_t min_elevation)
   console::writef("Colormap intercept value: %s\n\n", console::fixed5(colormap_intercept).c_str());
 }
 
-namespace {
-
-// `sum` truncated toward zero, for |sum| below 2^63. Rounding to the nearest
-// integer is one x87 instruction, while a truncating conversion switches the
-// rounding mode twice; the nearest integer is then moved one step toward
-// zero where it lies beyond `sum`. Both comparisons are exact: a 64-bit
-// integer is a long double without rounding.
-std::int64_t truncated(long double sum) {
-  std::int64_t whole = std::llrint(sum);
-  if (sum >= 0 && static_cast<long double>(whole) > sum)
-    --whole;
-  else if (sum < 0 && static_cast<long double>(whole) < sum)
-    ++whole;
-  return whole;
-}
-
-// The height of one raw value: void below -1000; otherwise the scaled sum,
-// exact in extended precision, truncated toward zero, low 16 bits kept (a
-// negative result wraps, -1 becoming 65535).
-std::uint16_t height_of(int raw, float slope, float intercept) {
-  if (raw < kLowestValid)
-    return kVoidHeight;
-  const long double sum =
-      static_cast<long double>(raw) * slope + static_cast<long double>(intercept);
-  // With |slope| <= 60000 and |intercept| below 2^32 the sum is far inside
-  // the 64-bit range; the test only keeps odd arguments defined.
-  if (!(std::fabs(sum) < 9.0e18L))
-    return 0;
-  return static_cast<std::uint16_t>(truncated(sum));
-}
-
-}  // namespace
-
 // The reorientation is five steps over rows 0..nrows-1, columns
 // 0..ncols-1: scale, mirror the columns into the scratch grid, copy back,
 // turn by half a revolution into the scratch grid, copy back. The two
@@ -230,21 +198,12 @@ void kalveron::process_array(float colormap_slope, float colormap_intercept) {
   const int rows = std::max<int>(nrows, 0);
   const int cols = std::max<int>(ncols, 0);
 
-  // A raw value is one of 65536, so each height is computed once, when the
-  // value is first met: a quad holds a few hundred or thousand of them, and
-  // computing all 65536 ahead would cost more than the quad's cells.
-  constexpr std::int32_t kNotYet = -1;
-  std::vector<std::int32_t> heights(65536, kNotYet);
-  for (int i = 0; i < rows; ++i) {
-    const std::int16_t* from = raw_array[i];
-    std::uint16_t* to = processed_array[rows - 1 - i];
-    for (int j = 0; j < cols; ++j) {
-      std::int32_t& height = heights[from[j] + 32768];
-      if (height == kNotYet)
-        height = height_of(from[j], colormap_slope, colormap_intercept);
-      to[j] = static_cast<std::uint16_t>(height);
-    }
-  }
+  // Each height is looked up in a table of those of the quad's range of
+  // elevations (heights16.h), a row at a time.
+  static const heights16::Map map = heights16::best();
+  const heights16::Table table(min_elevation, max_elevation, colormap_slope, colormap_intercept);
+  for (int i = 0; i < rows; ++i)
+    map(raw_array[i], static_cast<std::size_t>(cols), processed_array[rows - 1 - i], table);
 
   // The reverse indices end where the five steps leave them: one below the
   // first column and row after any row, where they started after none.

@@ -285,3 +285,45 @@ iso8211::subfields(const FieldDescription& description, std::string_view bytes) 
   }
   return values;
 }
+
+iso8211::SubfieldPosition iso8211::position_of(const FieldDescription& description,
+                                               std::string_view label) {
+  SubfieldPosition position;
+  std::vector<std::size_t> widths;
+  if (description.labels.empty() || !expand_formats(description.formats, widths))
+    return position;
+  std::size_t label_start = 0, k = 0;
+  for (;;) {
+    const std::size_t bang = description.labels.find('!', label_start);
+    const std::size_t label_end = bang == std::string::npos ? description.labels.size() : bang;
+    if (std::string_view(description.labels).substr(label_start, label_end - label_start) ==
+        label) {
+      position.widths.assign(widths.begin(), widths.begin() + std::min(k, widths.size()));
+      position.widths.resize(k + 1, 0);  // labels beyond the formats: ended by the terminator
+      position.widths[k] = k < widths.size() ? widths[k] : 0;
+      position.found = true;
+    }
+    if (bang == std::string::npos)
+      break;
+    label_start = bang + 1;
+    ++k;
+  }
+  return position;
+}
+
+std::string_view iso8211::subfield_at(const SubfieldPosition& position, std::string_view bytes) {
+  if (!position.found)
+    return std::string_view();
+  std::string_view value;
+  for (std::size_t width : position.widths) {
+    if (width > 0) {
+      value = bytes.substr(0, width);
+      bytes.remove_prefix(std::min(width, bytes.size()));
+    } else {
+      const std::size_t unit = bytes.find(kUnitTerminator);
+      value = bytes.substr(0, unit);
+      bytes.remove_prefix(unit == std::string_view::npos ? bytes.size() : unit + 1);
+    }
+  }
+  return value;
+}

@@ -94,6 +94,20 @@ bool read_module(std::string_view bytes, Module& module);
 std::vector<std::pair<std::string, std::string>> subfields(const FieldDescription& description,
                                                            std::string_view bytes);
 
+// Where the last subfield labelled `label` stands in a field: the widths of
+// the subfields up to it (0: ended by the unit terminator), found once for
+// the many records of a module. `found` is false when no subfield has the
+// label or the format controls cannot be read.
+struct SubfieldPosition {
+  std::vector<std::size_t> widths;  // the first `index` subfields' and its own
+  bool found = false;
+};
+SubfieldPosition position_of(const FieldDescription& description, std::string_view label);
+
+// The text of the subfield at `position` in a field's bytes, as subfields()
+// gives it: "" where the bytes end before it or it was not found.
+std::string_view subfield_at(const SubfieldPosition& position, std::string_view bytes);
+
 }  // namespace iso8211
 
 #endif
