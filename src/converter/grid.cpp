@@ -11,6 +11,7 @@
 #include "cell_values.h"
 #include "console.h"
 #include "diagnostics.h"
+#include "float_heights.h"
 #include "heights16.h"
 #include "low16.h"
 #include "pages.h"
@@ -242,18 +243,9 @@ void kalveron::get_float_slope(float max_elevation, float min_elevation) {
 void kalveron::process_float_array() {
   const int rows = std::max<int>(nrows, 0);
   const int cols = std::max<int>(ncols, 0);
-  const double lowest = min_float_elevation;
-  const double range = static_cast<double>(max_float_elevation) - lowest;
-  const double full_scale = static_cast<double>(kFullScale);
-  for (int i = 0; i < rows; ++i) {
-    const float* from = float_array[i];
-    std::uint16_t* to = processed_array[rows - 1 - i];
-    for (int j = 0; j < cols; ++j) {
-      const float v = from[j];
-      const double height = range > 0 ? (v - lowest) * full_scale / range : 0.0;
-      to[j] = is_valid_elevation(v)
-                  ? static_cast<std::uint16_t>(std::clamp(height, 0.0, full_scale))
-                  : kVoidHeight;
-    }
-  }
+  static const float_heights::Map map = float_heights::best();
+  const float_heights::Scale scale{min_float_elevation,
+                                   static_cast<double>(max_float_elevation) - min_float_elevation};
+  for (int i = 0; i < rows; ++i)
+    map(float_array[i], static_cast<std::size_t>(cols), processed_array[rows - 1 - i], scale);
 }
