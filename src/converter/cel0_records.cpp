@@ -12,6 +12,7 @@
 #include "KALVERON.h"
 #include "cell_values.h"
 #include "decimal_field.h"
+#include "float_values.h"
 #include "iso8211.h"
 #include "low16.h"
 #include "values16.h"
@@ -195,21 +196,9 @@ kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const B
   }
 
   if (cel0_layout.value_bytes == 4) {
-    float lowest = min_float_elevation, highest = max_float_elevation;
-    float* row = in_grid && float_array ? float_array[row_index] : nullptr;
-    for (long k = 0; row && k < kept; ++k, values += 4) {
-      const std::uint32_t bits = std::uint32_t{values[0]} << 24 | std::uint32_t{values[1]} << 16 |
-                                 std::uint32_t{values[2]} << 8 | values[3];
-      float value;
-      std::memcpy(&value, &bits, sizeof value);
-      row[k] = value;
-      if (is_valid_elevation(value)) {
-        lowest = std::min(lowest, value);
-        highest = std::max(highest, value);
-      }
-    }
-    min_float_elevation = lowest;
-    max_float_elevation = highest;
+    static const float_values::Keep keep = float_values::best();
+    if (in_grid && float_array)
+      keep(values, kept, float_array[row_index], min_float_elevation, max_float_elevation);
     return RecordStop::none;
   }
 

@@ -1,0 +1,26 @@
+// A 10 m quad's single-precision cell values of a record stored into their
+// grid row, with the range of the valid ones (above -1000 and finite) kept
+// on the way: a plain loop, and the same in SSSE3 vectors of four values,
+// chosen at run time where the processor has them. Both give the same row
+// and the same range, to the bit, for every input.
+#ifndef KALVERON_FLOAT_VALUES_H
+#define KALVERON_FLOAT_VALUES_H
+
+#include <cstdint>
+
+namespace float_values {
+
+// Stores `count` values, IEEE single precision most significant byte first,
+// into `row`, and widens lowest..highest to the valid values among them.
+void keep_plain(const std::uint8_t* values, long count, float* row, float& lowest, float& highest);
+// The same four values at a time (the rest plainly); plain where there are
+// no SSSE3 vectors.
+void keep_vector(const std::uint8_t* values, long count, float* row, float& lowest, float& highest);
+
+// The one of the two this processor runs best.
+using Keep = void (*)(const std::uint8_t*, long, float*, float&, float&);
+Keep best();
+
+}  // namespace float_values
+
+#endif

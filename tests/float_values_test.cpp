@@ -1,0 +1,92 @@
+// The vector path of storing a 10 m quad's cell values against the plain
+// one: the same row and the same range, to the bit, for values that
+// exercise every lane and for the zeros whose two signs compare equal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "float_values.h"
+
+namespace {
+
+using limits = std::numeric_limits<float>;
+
+std::uint32_t bits_of(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The module's bytes of `values`: each most significant byte first.
+std::vector<std::uint8_t> bytes_of(const std::vector<float>& values) {
+  std::vector<std::uint8_t> bytes;
+  for (float value : values)
+    for (int shift = 24; shift >= 0; shift -= 8)
+      bytes.push_back(static_cast<std::uint8_t>(bits_of(value) >> shift));
+  return bytes;
+}
+
+void expect_same(const std::vector<std::uint8_t>& bytes, float lowest, float highest) {
+  const long count = static_cast<long>(bytes.size() / 4);
+  std::vector<float> plain(static_cast<std::size_t>(count) + 1, 7.0f), vector = plain;
+  float plain_low = lowest, plain_high = highest, vector_low = lowest, vector_high = highest;
+  float_values::keep_plain(bytes.data(), count, plain.data(), plain_low, plain_high);
+  float_values::keep_vector(bytes.data(), count, vector.data(), vector_low, vector_high);
+  ASSERT_EQ(std::memcmp(vector.data(), plain.data(), plain.size() * sizeof(float)), 0)
+      << count << " values";
+  EXPECT_EQ(bits_of(vector_low), bits_of(plain_low)) << count << " values";
+  EXPECT_EQ(bits_of(vector_high), bits_of(plain_high)) << count << " values";
+}
+
+// Every value of each of a value's four bytes, in every lane of rows one to
+// three vectors long and of every length between, from the range's
+// starting values and from a range already begun.
+TEST(FloatValues, VectorPathIsThePlainOneForEveryByteInEveryLane) {
+  for (int length = 1; length <= 13; ++length) {
+    for (int lane = 0; lane < length; ++lane) {
+      for (int position = 0; position < 4; ++position) {
+        for (int byte = 0; byte < 256; ++byte) {
+          std::vector<std::uint8_t> bytes = bytes_of(std::vector<float>(length, 1234.5f));
+          bytes[static_cast<std::size_t>(4 * lane + position)] = static_cast<std::uint8_t>(byte);
+          expect_same(bytes, limits::infinity(), -limits::infinity());
+          expect_same(bytes, 500.0f, 600.0f);
+        }
+      }
+    }
+  }
+}
+
+// The values at the edges of validity, and zeros of both signs in every
+// order: the range ends where the plain loop ends it.
+TEST(FloatValues, VectorPathIsThePlainOneAtTheEdgesAndForSignedZeros) {
+  const float edges[] = {limits::quiet_NaN(),
+                         limits::infinity(),
+                         -limits::infinity(),
+                         limits::max(),
+                         -limits::max(),
+                         -1000.0f,
+                         std::nextafter(-1000.0f, 0.0f),
+                         -32767.0f,
+                         0.0f,
+                         -0.0f,
+                         limits::denorm_min(),
+                         -limits::denorm_min()};
+  for (int length : {3, 4, 5, 8, 9, 12, 13}) {
+    for (float first : edges) {
+      for (float second : edges) {
+        std::vector<float> values;
+        for (int k = 0; k < length; ++k)
+          values.push_back(k % 3 == 0 ? first : second);
+        expect_same(bytes_of(values), limits::infinity(), -limits::infinity());
+        expect_same(bytes_of(values), 0.0f, -0.0f);
+        expect_same(bytes_of(values), -0.0f, 0.0f);
+      }
+    }
+  }
+}
+
+}  // namespace
