@@ -89,4 +89,60 @@ TEST(FloatValues, VectorPathIsThePlainOneAtTheEdgesAndForSignedZeros) {
   }
 }
 
+void expect_same_fill(const std::vector<float>& from, const std::vector<float>& to, float lowest,
+                      float highest) {
+  std::vector<float> plain = to, vector = to;
+  float plain_low = lowest, plain_high = highest, vector_low = lowest, vector_high = highest;
+  const long count = static_cast<long>(from.size());
+  float_values::fill_plain(from.data(), count, plain.data(), plain_low, plain_high);
+  float_values::fill_vector(from.data(), count, vector.data(), vector_low, vector_high);
+  ASSERT_EQ(std::memcmp(vector.data(), plain.data(), plain.size() * sizeof(float)), 0)
+      << count << " values";
+  EXPECT_EQ(bits_of(vector_low), bits_of(plain_low)) << count << " values";
+  EXPECT_EQ(bits_of(vector_high), bits_of(plain_high)) << count << " values";
+}
+
+// A mosaic's whole filled from a quad: every source value of the edges
+// (valid or not, zeros of both signs) in every lane, over cells that are
+// empty (NaN) or hold an earlier quad's value, from the range's starting
+// values and from a range already begun.
+TEST(FloatValues, FillingVectorPathIsThePlainOneInEveryLane) {
+  const float sources[] = {limits::quiet_NaN(),
+                           limits::infinity(),
+                           -limits::max(),
+                           -1000.0f,
+                           std::nextafter(-1000.0f, 0.0f),
+                           0.0f,
+                           -0.0f,
+                           612.5f,
+                           3000.25f};
+  const float cells[] = {limits::quiet_NaN(), 700.0f, 0.0f};
+  for (std::size_t length = 1; length <= 13; ++length) {
+    for (std::size_t lane = 0; lane < length; ++lane) {
+      for (float source : sources) {
+        for (float cell : cells) {
+          std::vector<float> from(length, 800.5f), to(length, limits::quiet_NaN());
+          from[lane] = source;
+          to[lane] = cell;
+          to[(lane + 1) % length] = 650.0f;  // an earlier quad's cell beside it
+          expect_same_fill(from, to, limits::infinity(), -limits::infinity());
+          expect_same_fill(from, to, 612.5f, 612.5f);
+          expect_same_fill(from, to, -0.0f, 0.0f);
+        }
+      }
+    }
+  }
+  // Zeros of both signs in lanes of their own, in either order: the sign
+  // that ends the range is the plain loop's.
+  for (float first : {0.0f, -0.0f}) {
+    for (std::size_t apart = 1; apart <= 8; ++apart) {
+      std::vector<float> from(12, 800.5f);
+      from[1] = first;
+      from[1 + apart] = -first;
+      expect_same_fill(from, std::vector<float>(12, limits::quiet_NaN()), limits::infinity(),
+                       -limits::infinity());
+    }
+  }
+}
+
 }  // namespace

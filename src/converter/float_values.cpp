@@ -9,6 +9,7 @@
 #include "float_values.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -32,6 +33,20 @@ void float_values::keep_plain(const std::uint8_t* values, long count, float* row
       low = std::min(low, value);
       high = std::max(high, value);
     }
+  }
+  lowest = low;
+  highest = high;
+}
+
+void float_values::fill_plain(const float* from, long count, float* to, float& lowest,
+                              float& highest) {
+  float low = lowest, high = highest;
+  for (long k = 0; k < count; ++k) {
+    if (!is_valid_elevation(from[k]) || !std::isnan(to[k]))
+      continue;
+    to[k] = from[k];
+    low = std::min(low, from[k]);
+    high = std::max(high, from[k]);
   }
   lowest = low;
   highest = high;
@@ -98,7 +113,60 @@ __attribute__((target("ssse3"))) void keep_ssse3(const std::uint8_t* values, lon
   highest = row_high;
 }
 
+// A row with a valid zero goes the plain way: which sign of zero ends its
+// range depends on the order of the values.
+__attribute__((target("ssse3"))) bool holds_a_valid_zero(const float* from, long count) {
+  __m128 zeros = _mm_setzero_ps();
+  long k = 0;
+  for (; k + 4 <= count; k += 4)
+    zeros = _mm_or_ps(zeros, _mm_cmpeq_ps(_mm_loadu_ps(from + k), _mm_setzero_ps()));
+  for (; k < count; ++k)
+    if (from[k] == 0)
+      return true;
+  return _mm_movemask_ps(zeros) != 0;
+}
+
+__attribute__((target("ssse3"))) void fill_ssse3(const float* from, long count, float* to,
+                                                 float& lowest, float& highest) {
+  if (holds_a_valid_zero(from, count)) {
+    float_values::fill_plain(from, count, to, lowest, highest);
+    return;
+  }
+  const __m128 above = _mm_set1_ps(static_cast<float>(kLowestValid));
+  const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+  const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+  const __m128 minus_infinity = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+  __m128 low = infinity, high = minus_infinity;
+  long k = 0;
+  for (; k + 4 <= count; k += 4) {
+    const __m128 value = _mm_loadu_ps(from + k);
+    const __m128 cell = _mm_loadu_ps(to + k);
+    const __m128 valid = _mm_and_ps(_mm_cmpgt_ps(value, above), _mm_cmple_ps(value, largest));
+    const __m128 taken = _mm_and_ps(valid, _mm_cmpunord_ps(cell, cell));
+    _mm_storeu_ps(to + k, _mm_or_ps(_mm_and_ps(taken, value), _mm_andnot_ps(taken, cell)));
+    low = _mm_min_ps(low, _mm_or_ps(_mm_and_ps(taken, value), _mm_andnot_ps(taken, infinity)));
+    high =
+        _mm_max_ps(high, _mm_or_ps(_mm_and_ps(taken, value), _mm_andnot_ps(taken, minus_infinity)));
+  }
+  float row_low = lowest, row_high = highest;
+  float_values::fill_plain(from + k, count - k, to + k, row_low, row_high);
+  lowest = std::min(row_low, lowest_lane(low));
+  highest = std::max(row_high, highest_lane(high));
+}
+
 }  // namespace
+
+void float_values::fill_vector(const float* from, long count, float* to, float& lowest,
+                               float& highest) {
+  if (__builtin_cpu_supports("ssse3"))
+    fill_ssse3(from, count, to, lowest, highest);
+  else
+    fill_plain(from, count, to, lowest, highest);
+}
+
+float_values::Fill float_values::best_fill() {
+  return __builtin_cpu_supports("ssse3") ? fill_ssse3 : fill_plain;
+}
 
 void float_values::keep_vector(const std::uint8_t* values, long count, float* row, float& lowest,
                                float& highest) {
@@ -113,6 +181,15 @@ float_values::Keep float_values::best() {
 }
 
 #else
+
+void float_values::fill_vector(const float* from, long count, float* to, float& lowest,
+                               float& highest) {
+  fill_plain(from, count, to, lowest, highest);
+}
+
+float_values::Fill float_values::best_fill() {
+  return fill_plain;
+}
 
 void float_values::keep_vector(const std::uint8_t* values, long count, float* row, float& lowest,
                                float& highest) {

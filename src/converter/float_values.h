@@ -21,6 +21,14 @@ void keep_vector(const std::uint8_t* values, long count, float* row, float& lowe
 using Keep = void (*)(const std::uint8_t*, long, float*, float&, float&);
 Keep best();
 
+// Copies each valid value of `from` into `to` where `to` holds none yet
+// (NaN), in order, and widens lowest..highest to the values copied: a
+// mosaic's quads filling the whole. Plain, and four values at a time.
+void fill_plain(const float* from, long count, float* to, float& lowest, float& highest);
+void fill_vector(const float* from, long count, float* to, float& lowest, float& highest);
+using Fill = void (*)(const float*, long, float*, float&, float&);
+Fill best_fill();
+
 }  // namespace float_values
 
 #endif

@@ -17,6 +17,7 @@
 #include "cell_values.h"
 #include "console.h"
 #include "diagnostics.h"
+#include "float_values.h"
 #include "iso8211.h"
 #include "named_conversion.h"
 #include "scene.h"
@@ -190,6 +191,55 @@ struct Found {
   long clamped = 0;
 };
 
+// Whether a cell of the whole holds a value yet: a float one is NaN until
+// then, a 16-bit one below -1000.
+bool holds_a_value(float cell) {
+  return !std::isnan(cell);
+}
+bool holds_a_value(std::int16_t cell) {
+  return cell >= kLowestValid;
+}
+
+// Whether a quad's cell holds a value to copy, and whether it counts in the
+// range: a float one when valid; a 16-bit one from -1000 up, counted above
+// it (the 16-bit heights draw -1000 itself).
+bool has_a_value(float cell) {
+  return is_valid_elevation(cell);
+}
+bool has_a_value(std::int16_t cell) {
+  return cell >= kLowestValid;
+}
+bool counts(float cell) {
+  return is_valid_elevation(cell);
+}
+bool counts(std::int16_t cell) {
+  return cell > kLowestValid;
+}
+
+// Copies one row of a quad's cells into the whole's row where it holds none
+// yet, a cell at a time in order, the range found and the clamping done as
+// each is copied.
+template <class From, class To>
+void copy_row(const From* from, To* to, int cols, const mosaic::Range& range, Found& found) {
+  for (int j = 0; j < cols; ++j) {
+    if (!has_a_value(from[j]))
+      continue;
+    float value = from[j];
+    const bool counted = counts(from[j]);
+    if (range.given && counted && (value < range.low || value > range.high)) {
+      value = static_cast<float>(value < range.low ? range.low : range.high);
+      ++found.clamped;
+    }
+    if (holds_a_value(to[j]))
+      continue;  // an earlier quad's
+    to[j] = static_cast<To>(value);
+    if (counted) {
+      found.lowest = std::min(found.lowest, value);
+      found.highest = std::max(found.highest, value);
+    }
+  }
+}
+
 // Reads the quad's rows and copies each cell that holds a value into the
 // whole where none is yet: the quads named first keep theirs. With a range
 // given, elevations beyond it are taken as its ends.
@@ -217,42 +267,19 @@ bool copy_quad(const Quad& quad, kalveron& whole, const mosaic::Range& range, Fo
     return false;
 
   const int rows = std::min<int>(quad.rows, reader.nrows);
-  const int cols = std::min<int>(quad.cols, reader.ncols);
+  const int cols = std::max(std::min<int>(quad.cols, reader.ncols), 0);
+  static const float_values::Fill fill = float_values::best_fill();
   for (int i = 0; i < rows; ++i) {
     const long row = quad.row + i;
-    for (int j = 0; j < cols; ++j) {
-      float value;
-      if (reader.float_array) {
-        value = reader.float_array[i][j];
-        if (!is_valid_elevation(value))
-          continue;
-      } else {
-        const std::int16_t raw = reader.raw_array[i][j];
-        if (raw < kLowestValid)  // void; the 16-bit heights draw -1000 itself
-          continue;
-        value = raw;
-      }
-      const bool counted = whole.float_array ? is_valid_elevation(value) : value > kLowestValid;
-      if (range.given && counted && (value < range.low || value > range.high)) {
-        value = static_cast<float>(value < range.low ? range.low : range.high);
-        ++found.clamped;
-      }
-      if (whole.float_array) {
-        float& cell = whole.float_array[row][quad.col + j];
-        if (!std::isnan(cell))
-          continue;  // an earlier quad's
-        cell = value;
-      } else {
-        std::int16_t& cell = whole.raw_array[row][quad.col + j];
-        if (cell >= kLowestValid)
-          continue;
-        cell = static_cast<std::int16_t>(value);
-      }
-      if (counted) {
-        found.lowest = std::min(found.lowest, value);
-        found.highest = std::max(found.highest, value);
-      }
-    }
+    if (reader.float_array && !range.given)
+      fill(reader.float_array[i], cols, whole.float_array[row] + quad.col, found.lowest,
+           found.highest);
+    else if (reader.float_array)
+      copy_row(reader.float_array[i], whole.float_array[row] + quad.col, cols, range, found);
+    else if (whole.float_array)
+      copy_row(reader.raw_array[i], whole.float_array[row] + quad.col, cols, range, found);
+    else
+      copy_row(reader.raw_array[i], whole.raw_array[row] + quad.col, cols, range, found);
   }
   return true;
 }
