@@ -33,8 +33,9 @@ float_heights::Scale scale_of(float lowest, float highest) {
   return {lowest, static_cast<double>(highest) - lowest};
 }
 const float_heights::Scale kScales[] = {
-    scale_of(2117.11f, 2467.42f), scale_of(409.5f, 409.57f),  scale_of(-999.9f, 32767.0f),
-    scale_of(100.0f, 700.0f),     scale_of(1234.5f, 1334.5f), scale_of(512.25f, 512.25f),
+    scale_of(2117.11f, 2467.42f), scale_of(409.5f, 409.57f),    scale_of(-999.9f, 32767.0f),
+    scale_of(100.0f, 700.0f),     scale_of(1234.5f, 1334.5f),   scale_of(543.11f, 877.05f),
+    scale_of(3986.21f, 5851.33f), scale_of(1444.41f, 2242.75f), scale_of(512.25f, 512.25f),
 };
 
 TEST(FloatHeights, VectorPathIsThePlainOneForTheEdgeElevationsInEveryLane) {
@@ -93,6 +94,26 @@ TEST(FloatHeights, VectorPathIsThePlainOneAcrossTheRange) {
         expect_same(row, scale);
       }
     }
+  }
+}
+
+// Quads of random centimetre ranges, every centimetre of each: a vector
+// path that rounded any operation otherwise would give some cell (often the
+// highest) a height one lower.
+TEST(FloatHeights, VectorPathIsThePlainOneForRandomQuads) {
+  if (!float_heights::has_vectors())
+    GTEST_SKIP() << "no AVX2 on this processor: the plain path is the one taken";
+  std::uint32_t seed = 20261224;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int quad = 0; quad < 200; ++quad) {
+    const float lowest = static_cast<float>(next() % 400000) / 100 - 999;
+    const float highest = lowest + static_cast<float>(next() % 300000 + 1) / 100;
+    const float_heights::Scale scale = scale_of(lowest, highest);
+    std::vector<float> row;
+    for (float v = lowest; v <= highest && row.size() < 20000; v += 0.01f)
+      row.push_back(v);
+    row.push_back(highest);
+    expect_same(row, scale);
   }
 }
 

@@ -84,6 +84,7 @@ TEST(FloatValues, VectorPathIsThePlainOneAtTheEdgesAndForSignedZeros) {
         expect_same(bytes_of(values), limits::infinity(), -limits::infinity());
         expect_same(bytes_of(values), 0.0f, -0.0f);
         expect_same(bytes_of(values), -0.0f, 0.0f);
+        expect_same(bytes_of(values), limits::quiet_NaN(), limits::quiet_NaN());
       }
     }
   }
@@ -128,6 +129,7 @@ TEST(FloatValues, FillingVectorPathIsThePlainOneInEveryLane) {
           expect_same_fill(from, to, limits::infinity(), -limits::infinity());
           expect_same_fill(from, to, 612.5f, 612.5f);
           expect_same_fill(from, to, -0.0f, 0.0f);
+          expect_same_fill(from, to, limits::quiet_NaN(), limits::quiet_NaN());
         }
       }
     }

@@ -106,7 +106,11 @@ TEST(Iso8211, ASubfieldAtItsPositionIsTheSubfieldOfThatLabel) {
       {"MODN!RCID!ROWI", "(A)",
        "CEL0\x1F"
        "1\x1F"
-       "8\x1F"},  // labels beyond the formats
+       "17\x1F"},  // labels beyond the formats
+      {"MODN!ROWI!ROWI", "(A,I(1))",
+       "CEL0\x1F"
+       "3"
+       "17\x1F"},  // the last one beyond them
       {"MODN!RCID!COLI", "(A,2I)",
        "CEL0\x1F"
        "1\x1F"

@@ -318,3 +318,26 @@ TEST(Mosaic, SceneDeclaresWhereItLies) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 10 m quad whose cell values' format ends in a NUL after "(B(32))",
+// which the reader of the values reads up to the NUL: the mosaic of it
+// alone takes it as the 10 m quad it converts, its image the quad's own.
+TEST(Mosaic, TakesAQuadOfTheKindItsValuesAreReadAs) {
+  TempDir dir;
+  const sdts::FloatGrid grid = sdts::quad_terrain_10m(30, 24, 9, false);
+  std::string cel0 = sdts::cel0_module(grid, sdts::Layout::own_leaders);
+  const std::size_t at = cel0.find("\x1F(B(32))\x1E");
+  ASSERT_NE(at, std::string::npos);
+  cel0.replace(at - 1, 10, std::string("\x1F(B(32))\0\x1E", 10));  // the same length
+  dir.make_folder("q");
+  ASSERT_TRUE(sdts::write_transfer(dir.file("q/4010"), grid.rows, grid.cols, cel0, 10, "METERS"));
+  const RunResult alone = run_process(dir.path(), {KALVERON_EXE, "q", "one.tga"}, "", 30000);
+  const RunResult run = mosaic_of(dir, {"q"});
+  EXPECT_EQ(run.exit_status, alone.exit_status) << run.err;
+  EXPECT_FALSE(dir.read("all.tga").empty());
+  EXPECT_EQ(dir.read("all.tga"), dir.read("one.tga"));
+}
+
+}  // namespace

@@ -10,7 +10,9 @@
 
 #include "cell_values.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+// x86-64 only: on 32-bit x86 the plain loop's doubles may be the x87's
+// extended ones, which the vectors' are not.
+#if defined(__x86_64__)
 #include <immintrin.h>
 #define KALVERON_AVX2 1
 #endif

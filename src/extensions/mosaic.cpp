@@ -9,9 +9,12 @@
 // and the float arithmetic follows.
 #include "mosaic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "KALVERON.h"
 #include "cell_values.h"
@@ -77,7 +80,8 @@ bool read_size(Quad& quad, KeptWarnings& kept) {
   if (counts.infile1.open(quad.modules.cel0.c_str()) &&
       iso8211::read_descriptive_record(counts.infile1.peek(99999), described))
     values = described.field("CVLS");
-  quad.ten_metre = values && values->formats == "(B(32))";
+  // As the reader of the cell values tells the kind: up to the first NUL.
+  quad.ten_metre = values && std::strcmp(values->formats.c_str(), "(B(32))") == 0;
   counts.infile1.close();
   return !diagnostics::run_stopped();
 }
@@ -216,6 +220,15 @@ bool counts(std::int16_t cell) {
   return cell > kLowestValid;
 }
 
+// A value as a cell of the whole: a float as it is; in a 16-bit whole to the
+// whole metre toward zero, within the 16 bits.
+template <class To> To as_cell(float value) {
+  if constexpr (std::is_same_v<To, float>)
+    return value;
+  else
+    return static_cast<To>(std::clamp(value, -32768.0f, 32767.0f));
+}
+
 // Copies one row of a quad's cells into the whole's row where it holds none
 // yet, a cell at a time in order, the range found and the clamping done as
 // each is copied.
@@ -232,7 +245,7 @@ void copy_row(const From* from, To* to, int cols, const mosaic::Range& range, Fo
     }
     if (holds_a_value(to[j]))
       continue;  // an earlier quad's
-    to[j] = static_cast<To>(value);
+    to[j] = as_cell<To>(value);
     if (counted) {
       found.lowest = std::min(found.lowest, value);
       found.highest = std::max(found.highest, value);
@@ -271,15 +284,17 @@ bool copy_quad(const Quad& quad, kalveron& whole, const mosaic::Range& range, Fo
   static const float_values::Fill fill = float_values::best_fill();
   for (int i = 0; i < rows; ++i) {
     const long row = quad.row + i;
-    if (reader.float_array && !range.given)
+    if (!whole.float_array && reader.float_array)
+      copy_row(reader.float_array[i], whole.raw_array[row] + quad.col, cols, range, found);
+    else if (!whole.float_array)
+      copy_row(reader.raw_array[i], whole.raw_array[row] + quad.col, cols, range, found);
+    else if (reader.float_array && !range.given)
       fill(reader.float_array[i], cols, whole.float_array[row] + quad.col, found.lowest,
            found.highest);
     else if (reader.float_array)
       copy_row(reader.float_array[i], whole.float_array[row] + quad.col, cols, range, found);
-    else if (whole.float_array)
-      copy_row(reader.raw_array[i], whole.float_array[row] + quad.col, cols, range, found);
     else
-      copy_row(reader.raw_array[i], whole.raw_array[row] + quad.col, cols, range, found);
+      copy_row(reader.raw_array[i], whole.float_array[row] + quad.col, cols, range, found);
   }
   return true;
 }
