@@ -12,14 +12,21 @@
 // (the members below are grouped by the file that holds them), and beside
 // it ISO 8211 records read in general (iso8211.h), 16-bit wrapping
 // (low16.h), the cell values with a meaning of their own (cell_values.h),
-// the vector paths of the value reader and the pixel packer (values16.h,
-// pixels.h). src/platform/: the console (console.h) and its key wait
-// (terminal.h), the problem reports and the exit status (diagnostics.h),
-// the binary files (files.h). src/extensions/: the layer above the class
-// that uses it: the command line (command_line.h), a transfer's modules
-// found in a folder or an archive (transfer.h, archive.h), the conversion
-// of named files (named_conversion.h), scenes (scene.h, surface.h),
-// batches (batch.h) and mosaics (mosaic.h); src/main.cpp picks the form.
+// and the loops over every cell, each a plain one beside a vector one: the
+// values read (values16.h, float_values.h), their heights (heights16.h,
+// float_heights.h), the pixels packed (pixels.h).
+//
+// src/platform/: the console (console.h) and its key wait (terminal.h), the
+// problem reports and the exit status (diagnostics.h), the binary files
+// (files.h) and the names of files (paths.h), the grids' memory (pages.h),
+// the command line's words (arguments.h); each on the system's own calls
+// in a file a system, *_posix.cpp or *_windows.cpp, chosen by the build.
+//
+// src/extensions/: the layer above the class that uses it: the command
+// line (command_line.h), a transfer's modules found in a folder or an
+// archive (transfer.h, archive.h), the conversion of named files
+// (named_conversion.h), scenes (scene.h, surface.h), batches (batch.h) and
+// mosaics (mosaic.h); src/main.cpp picks the form.
 #ifndef KALVERON_H
 #define KALVERON_H
 
