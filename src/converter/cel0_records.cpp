@@ -226,12 +226,12 @@ void kalveron::keep_shortest(long count) {
 
 // `count` bytes of infile1 into `bytes`, as strip() would skip them.
 void kalveron::keep_bytes(std::int16_t count, std::string& bytes) {
-  for (int k = 0; k < count; ++k) {
-    const int c = infile1.get();
-    if (c < 0)
-      return;
-    bytes += static_cast<char>(c);
-  }
+  if (count <= 0)
+    return;
+  const std::size_t kept = bytes.size();
+  bytes.resize(kept + static_cast<std::size_t>(count));
+  const std::size_t read = infile1.read(reinterpret_cast<BYTE*>(&bytes[kept]), count);
+  bytes.resize(kept + read);  // fewer where the file ends
 }
 
 // The range of the valid elevations read so far, lowest..highest: as it
@@ -243,6 +243,29 @@ void kalveron::keep_range16(std::int16_t lowest, std::int16_t highest) {
   min_elevation = std::min(min_elevation, lowest);
   max_elevation = std::max(max_elevation, highest);
 }
+
+namespace {
+
+// Appends the bytes up to and including the next field terminator, or up
+// to the end of the file: a block of the bytes read ahead at a time.
+void keep_through_terminator(files::InputFile& file, std::string& bytes) {
+  for (;;) {
+    const std::string_view ahead = file.peek(1);
+    if (ahead.empty()) {
+      file.get();  // finds the end, and says so
+      return;
+    }
+    const std::size_t terminator = ahead.find(static_cast<char>(kFieldTerminator));
+    const std::size_t take = terminator == std::string_view::npos ? ahead.size() : terminator + 1;
+    const std::size_t kept = bytes.size();
+    bytes.resize(kept + take);
+    file.read(reinterpret_cast<unsigned char*>(&bytes[kept]), take);
+    if (terminator != std::string_view::npos)
+      return;
+  }
+}
+
+}  // namespace
 
 // Reads the record up to its first value: the leader and the directory's
 // last entry for 'D' and 'R' records, the fields before the values for a
@@ -261,12 +284,7 @@ kalveron::RecordStop kalveron::locate_cell_values() {
   before_values.clear();
   if (leader_id != 'D' && leader_id != 'R') {
     before_values += static_cast<char>(ReadOneByte(infile1));
-    for (int c = infile1.get(); c >= 0;) {
-      before_values += static_cast<char>(c);
-      if (c == kFieldTerminator)
-        break;
-      c = infile1.get();
-    }
+    keep_through_terminator(infile1, before_values);
     return RecordStop::none;
   }
 
