@@ -224,14 +224,22 @@ void kalveron::keep_shortest(long count) {
     cel0_layout.shortest_record = count;
 }
 
+namespace {
+
+// Appends the next `count` bytes of `file` to `bytes`: fewer where the file
+// ends.
+void append_from(files::InputFile& file, std::size_t count, std::string& bytes) {
+  const std::size_t kept = bytes.size();
+  bytes.resize(kept + count);
+  bytes.resize(kept + file.read(reinterpret_cast<unsigned char*>(&bytes[kept]), count));
+}
+
+}  // namespace
+
 // `count` bytes of infile1 into `bytes`, as strip() would skip them.
 void kalveron::keep_bytes(std::int16_t count, std::string& bytes) {
-  if (count <= 0)
-    return;
-  const std::size_t kept = bytes.size();
-  bytes.resize(kept + static_cast<std::size_t>(count));
-  const std::size_t read = infile1.read(reinterpret_cast<BYTE*>(&bytes[kept]), count);
-  bytes.resize(kept + read);  // fewer where the file ends
+  if (count > 0)
+    append_from(infile1, static_cast<std::size_t>(count), bytes);
 }
 
 // The range of the valid elevations read so far, lowest..highest: as it
@@ -256,10 +264,7 @@ void keep_through_terminator(files::InputFile& file, std::string& bytes) {
       return;
     }
     const std::size_t terminator = ahead.find(static_cast<char>(kFieldTerminator));
-    const std::size_t take = terminator == std::string_view::npos ? ahead.size() : terminator + 1;
-    const std::size_t kept = bytes.size();
-    bytes.resize(kept + take);
-    file.read(reinterpret_cast<unsigned char*>(&bytes[kept]), take);
+    append_from(file, terminator == std::string_view::npos ? ahead.size() : terminator + 1, bytes);
     if (terminator != std::string_view::npos)
       return;
   }

@@ -254,6 +254,34 @@ bool expand_formats(std::string_view formats, std::vector<std::size_t>& widths, 
   return true;
 }
 
+// The next subfield of a field's bytes, taken off their front: `width`
+// bytes, or with 0 those up to the unit terminator (which goes with them).
+std::string_view take_subfield(std::string_view& bytes, std::size_t width) {
+  if (width > 0) {
+    const std::string_view value = bytes.substr(0, width);
+    bytes.remove_prefix(std::min(width, bytes.size()));
+    return value;
+  }
+  const std::size_t unit = bytes.find(kUnitTerminator);
+  const std::string_view value = bytes.substr(0, unit);
+  bytes.remove_prefix(unit == std::string_view::npos ? bytes.size() : unit + 1);
+  return value;
+}
+
+// Each label of a description, "MODN!RCID" giving MODN and RCID; none for
+// no labels at all.
+std::vector<std::string_view> each_label(std::string_view labels) {
+  std::vector<std::string_view> each;
+  for (std::size_t start = 0; !labels.empty();) {
+    const std::size_t bang = labels.find('!', start);
+    each.push_back(labels.substr(start, bang == std::string_view::npos ? bang : bang - start));
+    if (bang == std::string_view::npos)
+      break;
+    start = bang + 1;
+  }
+  return each;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>>
@@ -262,68 +290,36 @@ iso8211::subfields(const FieldDescription& description, std::string_view bytes) 
   std::vector<std::size_t> widths;
   if (!expand_formats(description.formats, widths))
     return values;
-  std::size_t label_start = 0, k = 0;
-  while (label_start <= description.labels.size() && !description.labels.empty()) {
-    const std::size_t bang = description.labels.find('!', label_start);
-    const std::size_t label_end = bang == std::string::npos ? description.labels.size() : bang;
-    const std::size_t width = k < widths.size() ? widths[k] : 0;
-    std::string_view value;
-    if (width > 0) {
-      value = bytes.substr(0, width);
-      bytes.remove_prefix(std::min(width, bytes.size()));
-    } else {
-      const std::size_t unit = bytes.find(kUnitTerminator);
-      value = bytes.substr(0, unit);
-      bytes.remove_prefix(unit == std::string_view::npos ? bytes.size() : unit + 1);
-    }
-    values.emplace_back(description.labels.substr(label_start, label_end - label_start),
-                        std::string(value));
-    if (bang == std::string::npos)
-      break;
-    label_start = bang + 1;
-    ++k;
+  const std::vector<std::string_view> labels = each_label(description.labels);
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    const std::string_view value = take_subfield(bytes, k < widths.size() ? widths[k] : 0);
+    values.emplace_back(std::string(labels[k]), std::string(value));
   }
   return values;
 }
 
+// Labels beyond the format controls are subfields ended by the terminator.
 iso8211::SubfieldPosition iso8211::position_of(const FieldDescription& description,
                                                std::string_view label) {
   SubfieldPosition position;
   std::vector<std::size_t> widths;
-  if (description.labels.empty() || !expand_formats(description.formats, widths))
+  if (!expand_formats(description.formats, widths))
     return position;
-  std::size_t label_start = 0, k = 0;
-  for (;;) {
-    const std::size_t bang = description.labels.find('!', label_start);
-    const std::size_t label_end = bang == std::string::npos ? description.labels.size() : bang;
-    if (std::string_view(description.labels).substr(label_start, label_end - label_start) ==
-        label) {
-      position.widths.assign(widths.begin(), widths.begin() + std::min(k, widths.size()));
-      position.widths.resize(k + 1, 0);  // labels beyond the formats: ended by the terminator
-      position.widths[k] = k < widths.size() ? widths[k] : 0;
-      position.found = true;
-    }
-    if (bang == std::string::npos)
-      break;
-    label_start = bang + 1;
-    ++k;
+  const std::vector<std::string_view> labels = each_label(description.labels);
+  for (std::size_t k = labels.size(); k-- > 0;) {
+    if (labels[k] != label)
+      continue;
+    widths.resize(std::max(widths.size(), k + 1), 0);
+    position.widths.assign(widths.begin(), widths.begin() + static_cast<long>(k) + 1);
+    position.found = true;
+    break;
   }
   return position;
 }
 
 std::string_view iso8211::subfield_at(const SubfieldPosition& position, std::string_view bytes) {
-  if (!position.found)
-    return std::string_view();
   std::string_view value;
-  for (std::size_t width : position.widths) {
-    if (width > 0) {
-      value = bytes.substr(0, width);
-      bytes.remove_prefix(std::min(width, bytes.size()));
-    } else {
-      const std::size_t unit = bytes.find(kUnitTerminator);
-      value = bytes.substr(0, unit);
-      bytes.remove_prefix(unit == std::string_view::npos ? bytes.size() : unit + 1);
-    }
-  }
+  for (std::size_t width : position.widths)
+    value = take_subfield(bytes, width);
   return value;
 }
