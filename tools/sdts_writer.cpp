@@ -98,14 +98,14 @@ std::string ldef_module(int rows, int cols) {
     return record('L',
                   {file_control(title), description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
                    description("LDEF", "1600;&", "LAYER DEFINITION",
-                               "MODN!RCID!CMNM!LYID!NROW!NCOL!SORI", "(A,I,2A,2I,A)")},
+                               "MODN!RCID!CMNM!LYID!NROW!NCOL!SORI!SOCI!INTR", "(A,I,2A,4I,A)")},
                   2, 3);
   };
   // MODN, RCID, CMNM and LYID come before the counts.
   const std::string before_rows = std::string("LDEF") + kUnitTerminator + "1" + kUnitTerminator +
                                   "CEL0" + kUnitTerminator + "ELEVATIONS" + kUnitTerminator;
   const std::string definition =
-      before_rows + subfields({std::to_string(rows), std::to_string(cols), "UL"});
+      before_rows + subfields({std::to_string(rows), std::to_string(cols), "1", "1", "CE"});
   const std::string data = record('D', {record_id(1), {"LDEF", definition}}, 3, 3);
 
   // Pad the file title so that the row count lands where it is read.
@@ -121,7 +121,7 @@ std::string catalog_module(const std::vector<CatalogEntry>& entries) {
   std::string out = record(
       'L',
       {file_control("CATALOG/DIRECTORY"), description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
-       description("CATD", "1600;&", "CATALOG/DIRECTORY", "MODN!RCID!NAME!TYPE!FILE", "(A,I,4A)")},
+       description("CATD", "1600;&", "CATALOG/DIRECTORY", "MODN!RCID!NAME!TYPE!FILE", "(A,I,3A)")},
       3, 4);
   long id = 0;
   for (const CatalogEntry& entry : entries) {
@@ -156,7 +156,7 @@ std::string iref_module(double x_resolution, double y_resolution) {
              3, 3);
 }
 
-std::string ddsh_module(const std::string& elevation_unit) {
+std::string ddsh_module(const std::string& elevation_unit, const std::string& value_format) {
   return record('L',
                 {file_control("DATA DICTIONARY/SCHEMA"),
                  description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
@@ -166,8 +166,9 @@ std::string ddsh_module(const std::string& elevation_unit) {
                 3, 4) +
          record('D',
                 {record_id(1),
-                 {"DDSH", subfields({"DDSH", "1", "CEL0", "CELL VALUES", "ELEVATION", "USGS",
-                                     "ELEVATION", "USGS", "BI16", elevation_unit, "1", "", ""})}},
+                 {"DDSH",
+                  subfields({"DDSH", "1", "CEL0", "CELL VALUES", "ELEVATION", "USGS", "ELEVATION",
+                             "USGS", value_format, elevation_unit, "1", "", ""})}},
                 3, 3);
 }
 
@@ -182,14 +183,16 @@ std::string rsdf_module(const Place& place, int rows, int cols) {
   return record('L',
                 {file_control("RASTER DEFINITION"),
                  description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
-                 description("RSDF", "1600;&", "RASTER DEFINITION", "MODN!RCID!OBRP!AREO!RWXT!CLXT",
+                 description("RSDF", "1600;&", "RASTER DEFINITION", "MODN!RCID!OBRP!SCOR!RWXT!CLXT",
                              "(A,I,2A,2I)"),
+                 description("LYID", "1600;&", "LAYER ID", "MODN!RCID", "(A,I)"),
                  description("SADR", "1600;&", "SPATIAL ADDRESS", "X!Y", "(2B(32))")},
                 3, 4) +
          record('D',
                 {record_id(1),
                  {"RSDF",
                   subfields({"RSDF", "1", "G2", "TL", std::to_string(rows), std::to_string(cols)})},
+                 {"LYID", subfields({"LDEF", "1"})},
                  {"SADR", binary32(place.easting) + binary32(place.northing) + kFieldTerminator}},
                 3, 3);
 }
@@ -475,6 +478,14 @@ FloatGrid quad_terrain_10m(int rows, int cols, unsigned seed, bool lake) {
 
 namespace {
 
+// The DDSH's name of the format of a cel0 module's values: its descriptive
+// record (the first record, its length the first five bytes) gives CVLS the
+// format (B(32)) for single-precision values, (B(16)) for 16-bit ones.
+std::string value_format_of(const std::string& cel0) {
+  const std::size_t descriptive = cel0.size() >= 5 ? std::stoul(cel0.substr(0, 5)) : 0;
+  return cel0.substr(0, descriptive).find("(B(32))") != std::string::npos ? "BFP32" : "BI16";
+}
+
 bool write_transfer_of(const std::string& prefix, int rows, int cols, const std::string& cel0,
                        double cell, const std::string& unit, const Place* place) {
   const std::string name = prefix.substr(prefix.find_last_of('/') + 1);
@@ -493,7 +504,7 @@ bool write_transfer_of(const std::string& prefix, int rows, int cols, const std:
   return write_file(prefix + "ldef.ddf", ldef_module(rows, cols)) &&
          write_file(prefix + "cel0.ddf", cel0) &&
          write_file(prefix + "iref.ddf", iref_module(cell, cell)) &&
-         write_file(prefix + "ddsh.ddf", ddsh_module(unit)) &&
+         write_file(prefix + "ddsh.ddf", ddsh_module(unit, value_format_of(cel0))) &&
          write_file(prefix + "catd.ddf", catalog_module(catalog));
 }
 

@@ -54,7 +54,9 @@ enum class Layout {
 };
 
 // The ldef module: its data record keeps the row count at byte 267 of the
-// file, ended by 0x1F, and the column count right after it.
+// file, ended by 0x1F, and the column count right after it; then the row
+// and column numbers of the first cell (SORI, SOCI: 1) and the point of a
+// cell its position names (INTR: CE, the centre).
 std::string ldef_module(int rows, int cols);
 
 // The cel0 module: a data descriptive record, then one data record a row,
@@ -81,8 +83,10 @@ std::string catalog_module(const std::vector<CatalogEntry>& entries);
 std::string iref_module(double x_resolution, double y_resolution);
 
 // The data dictionary/schema module (DDSH): the record of the cell values'
-// attribute ELEVATION, its unit ("METERS", "FEET").
-std::string ddsh_module(const std::string& elevation_unit);
+// attribute ELEVATION, its unit ("METERS", "FEET") and the format of the
+// values ("BI16" 16-bit integers, "BFP32" single-precision numbers).
+std::string ddsh_module(const std::string& elevation_unit,
+                        const std::string& value_format = "BI16");
 
 // Where a quad lies: the UTM position of its top-left cell in metres (as
 // the raster definition's spatial address gives it), its zone and datum.
@@ -92,9 +96,10 @@ struct Place {
   std::string datum = "NAD27";
 };
 
-// The raster definition module (RSDF): the spatial address (SADR) of the
-// top-left cell as two 32-bit binary integers, metres with the IREF
-// module's scale factors of 1 and offsets of 0.
+// The raster definition module (RSDF): the layer it defines (LYID, the ldef
+// module's record 1) and the spatial address (SADR) of the top-left cell
+// as two 32-bit binary integers, metres with the IREF module's scale
+// factors of 1 and offsets of 0.
 std::string rsdf_module(const Place& place, int rows, int cols);
 
 // The external spatial reference module (XREF): UTM, its zone and datum.
@@ -118,9 +123,9 @@ FloatGrid quad_terrain_10m(int rows, int cols, unsigned seed, bool lake);
 
 // A transfer in files of its own: PREFIXldef.ddf, PREFIXcel0.ddf (of `cel0`
 // bytes), PREFIXiref.ddf (cell size `cell` metres), PREFIXddsh.ddf (unit
-// `unit`) and the catalog PREFIXcatd.ddf naming them, PREFIX a path whose
-// last part the catalog names the files by. False when a file cannot be
-// written.
+// `unit`, and the values' format as the cel0 module describes it) and the
+// catalog PREFIXcatd.ddf naming them, PREFIX a path whose last part the
+// catalog names the files by. False when a file cannot be written.
 bool write_transfer(const std::string& prefix, int rows, int cols, const std::string& cel0,
                     double cell, const std::string& unit);
 
