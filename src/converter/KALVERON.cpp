@@ -105,6 +105,7 @@ void kalveron::read_cell_rows() {
   }
   report_cell_values_beyond_the_grid();
   infile1.close();
+  void_rows_not_read();
 }
 
 // The range of the rows read reported, and the heights computed from it.

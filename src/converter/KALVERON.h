@@ -119,6 +119,8 @@ public:
                      std::int16_t& highest);
   void keep_range16(std::int16_t lowest, std::int16_t highest);
   void keep_shortest(long count);
+  void start_row(std::int16_t row_index, long kept);
+  void void_rows_not_read();
   void keep_bytes(std::int16_t count, std::string& bytes);
   void end_cell_values(std::int16_t row_index, RecordStop stop);
   static const char* stop_reason(RecordStop stop);
@@ -217,6 +219,11 @@ public:
     // their row numbers.
     std::vector<bool> rows_placed;
     long left_out = 0;
+
+    // The rows of the grid (and its spare row) whose every cell has been
+    // written: by the first record placed in it, its values and void
+    // beyond them, or void when the reading ended before any reached it.
+    std::vector<bool> rows_written;
     long placed_beyond = 0;     // records after the grid's count that were rows of it
     long shortest_record = -1;  // fewest values in a record of the grid; -1: none yet
   };

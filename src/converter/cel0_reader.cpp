@@ -271,6 +271,7 @@ void kalveron::end_cell_values(std::int16_t row_index, RecordStop stop) {
     diagnostics::warning("%s: record %d of %d %s; it and the rows after it are void", cel0_name,
                          row_index + 1, nrows, stop_reason(stop));
   infile1.close();
+  void_rows_not_read();
 }
 
 // A cel0 module that holds more than the ldef's grid: records with more

@@ -195,6 +195,8 @@ kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const B
     keep_shortest(data_elements);
   }
 
+  if (in_grid)
+    start_row(row_index, kept);
   if (cel0_layout.value_bytes == 4) {
     static const float_values::Keep keep = float_values::best();
     if (in_grid && float_array)
@@ -216,6 +218,45 @@ void kalveron::keep_values16(const BYTE* values, int count, std::int16_t* row, s
                              std::int16_t& highest) {
   static const values16::Keep keep = values16::best();
   keep(values, count, row, lowest, highest);
+}
+
+namespace {
+
+// The cells of a row that hold no elevation, as each grid marks them.
+void make_void(std::int16_t* cells, std::size_t count) {
+  std::fill_n(cells, count, kUnreadElevation);
+}
+void make_void(float* cells, std::size_t count) {
+  std::fill_n(cells, count, std::numeric_limits<float>::quiet_NaN());
+}
+
+}  // namespace
+
+// The grids' rows are not written when they are made: the first record
+// placed in a row makes its cells beyond the record's `kept` values void,
+// and the reading's end makes void the rows no record reached. Every cell
+// is so written once before the heights are computed, void unless a
+// record's value has been stored in it, and later records in the same row
+// overwrite only their own values.
+void kalveron::start_row(std::int16_t row_index, long kept) {
+  std::vector<bool>& written = cel0_layout.rows_written;
+  written.resize(static_cast<std::size_t>(std::max<int>(nrows, 0)) + 1, false);
+  if (written[row_index])
+    return;
+  written[row_index] = true;
+  const std::size_t from = static_cast<std::size_t>(std::max<long>(kept, 0));
+  const std::size_t cols = static_cast<std::size_t>(std::max<int>(ncols, 0));
+  if (raw_array && raw_array[row_index] && from < cols)
+    make_void(raw_array[row_index] + from, cols - from);
+  if (float_array && float_array[row_index] && from < cols)
+    make_void(float_array[row_index] + from, cols - from);
+}
+
+// Every row not yet written, the spare row among them, made void.
+void kalveron::void_rows_not_read() {
+  const int rows = std::max<int>(nrows, 0);
+  for (int i = 0; i <= rows; ++i)
+    start_row(static_cast<std::int16_t>(i), 0);
 }
 
 // The fewest values a record of the grid has had.
@@ -325,8 +366,10 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
   if (raw_array && row_index >= 0 && row_index < nrows)
     row = raw_array[row_index];
   const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
-  if (row)
+  if (row) {
     longest_record = std::max(longest_record, data_elements);
+    start_row(row_index, kept);
+  }
 
   // The values are read a block at a time; what the end of the file cuts off
   // reads as zero bytes, as ReadOneByte gives them. The members keep the

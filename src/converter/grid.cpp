@@ -61,10 +61,10 @@ template <class Cell> void release_rows(Cell** grid, int rows) {
 
 }  // namespace
 
-// Raw rows start void: a cell no record reaches stays a void pixel.
+// The rows are not written here: the reading of the cel0 module writes each
+// cell once, with a value or void (start_row, void_rows_not_read).
 void kalveron::allocate(std::int16_t** tempArray, std::int16_t rows, std::int16_t columns) {
-  if (allocate_rows(tempArray, rows, columns))
-    std::fill_n(tempArray[0], (rows + 1) * std::max<int>(columns, 0), kUnreadElevation);
+  allocate_rows(tempArray, rows, columns);
 }
 
 void kalveron::allocate2(std::uint16_t** tempArray, std::int16_t rows, std::int16_t columns) {
@@ -136,16 +136,13 @@ bool kalveron::setup_heights_only() {
 
 // The grid of a 10 m quad's elevations, beside raw_array, made once the cel0
 // module's descriptive record has said that its values are single-precision
-// numbers. Its cells start void (NaN): a cell no complete record reaches
-// stays a void pixel.
+// numbers. Its cells are written by the reading, void (NaN) where no
+// complete record reaches.
 bool kalveron::setup_float_array() {
   const int rows = std::max<int>(nrows, 0);
   float_array = new (std::nothrow) float*[rows + 1]();
-  if (float_array && allocate_rows(float_array, rows, ncols)) {
-    std::fill_n(float_array[0], (rows + 1) * std::max<int>(ncols, 0),
-                std::numeric_limits<float>::quiet_NaN());
+  if (float_array && allocate_rows(float_array, rows, ncols))
     return true;
-  }
   diagnostics::error("not enough memory for the grids of %d rows and %d columns", nrows, ncols);
   return false;
 }

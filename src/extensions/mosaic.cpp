@@ -181,10 +181,15 @@ bool make_grids(kalveron& whole, long rows, long cols, bool floats) {
   whole.ncols = static_cast<std::int16_t>(cols);
   if (floats) {
     whole.cel0_layout.value_bytes = 4;
-    return whole.setup_float_array() && whole.setup_heights_only();
+    if (!whole.setup_float_array() || !whole.setup_heights_only())
+      return false;
+  } else {
+    whole.setup_array(whole.nrows, whole.ncols);  // its scratch grid is never touched
+    if (diagnostics::run_stopped())
+      return false;
   }
-  whole.setup_array(whole.nrows, whole.ncols);  // its scratch grid is never touched
-  return !diagnostics::run_stopped();
+  whole.void_rows_not_read();  // no quad has given a value yet
+  return true;
 }
 
 // What the copying of the quads has found: the range of the elevations
