@@ -6,7 +6,7 @@
 // is a black pixel. The origin is the lower left corner: the first row
 // written is the bottom row of the picture. The packing itself is pixels.h.
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "KALVERON.h"
 #include "pixels.h"
@@ -54,13 +54,12 @@ void kalveron::Write_to_File(files::OutputFile& outfile1, std::int16_t r, std::i
   const int rows_per_block =
       static_cast<int>(std::max<std::size_t>(1, (kBlockBytes + row_bytes - 1) / row_bytes));
   static const pixels::Pack pack = pixels::best();
-  std::vector<BYTE> block;
+  const std::unique_ptr<BYTE[]> block(new BYTE[row_bytes * rows_per_block]);
   for (int first = 0; first < r; first += rows_per_block) {
     const int rows = std::min<int>(rows_per_block, r - first);
-    block.resize(row_bytes * rows);
-    BYTE* pixel = block.data();
+    BYTE* pixel = block.get();
     for (int i = first; i < first + rows; ++i)
       pixel = pack(some_array[i], width, pixel);
-    outfile1.write(block.data(), block.size());
+    outfile1.write(block.get(), static_cast<std::size_t>(pixel - block.get()));
   }
 }
