@@ -6,6 +6,7 @@
 // is a black pixel. The origin is the lower left corner: the first row
 // written is the bottom row of the picture. The packing itself is pixels.h.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "KALVERON.h"
@@ -45,21 +46,27 @@ void kalveron::Write_to_File(files::OutputFile& outfile1, std::int16_t r, std::i
   const std::size_t width = static_cast<std::size_t>(std::max<int>(c, 0));
   if (width == 0)
     return;  // rows without pixels
-  // Rows are packed into pixels a block of whole rows at a time, a block of
-  // about a megabyte: it goes to the file without another copy, in few
-  // writes.
+  // Rows are packed into pixels into a block of about a megabyte, which
+  // goes to the file without another copy. Each write ends where one of the
+  // file's megabytes ends (the pixels follow the 18-byte header), so that
+  // the system takes whole pages of it: the part of a row beyond the end is
+  // moved to the start of the next block.
   constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
   static_assert(kBlockBytes >= files::OutputFile::buffer_size, "blocks skip the file's buffer");
   const std::size_t row_bytes = 3 * width;
-  const int rows_per_block =
-      static_cast<int>(std::max<std::size_t>(1, (kBlockBytes + row_bytes - 1) / row_bytes));
   static const pixels::Pack pack = pixels::best();
-  const std::unique_ptr<BYTE[]> block(new BYTE[row_bytes * rows_per_block]);
-  for (int first = 0; first < r; first += rows_per_block) {
-    const int rows = std::min<int>(rows_per_block, r - first);
-    BYTE* pixel = block.get();
-    for (int i = first; i < first + rows; ++i)
-      pixel = pack(some_array[i], width, pixel);
-    outfile1.write(block.get(), static_cast<std::size_t>(pixel - block.get()));
+  const std::unique_ptr<BYTE[]> block(new BYTE[kBlockBytes + row_bytes]);
+  std::size_t held = 0;                                     // packed, not yet written
+  std::size_t block_end = kBlockBytes - sizeof(TGAHEADER);  // the first megabyte's end
+  for (int i = 0; i < r; ++i) {
+    pack(some_array[i], width, block.get() + held);
+    held += row_bytes;
+    if (held >= block_end) {
+      outfile1.write(block.get(), block_end);
+      std::memmove(block.get(), block.get() + block_end, held - block_end);
+      held -= block_end;
+      block_end = kBlockBytes;
+    }
   }
+  outfile1.write(block.get(), held);
 }
