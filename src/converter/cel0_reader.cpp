@@ -150,10 +150,11 @@ std::int16_t kalveron::placed_row(std::string_view cell_field, std::int16_t row_
   // (an earlier one repeated a row): it is placed where it is free, and
   // left out silently, as beyond the grid, where not.
   const bool beyond = row_index >= nrows;
-  std::string text(iso8211::subfield_at(cel0_layout.row_number, cell_field));
+  std::string_view text = iso8211::subfield_at(cel0_layout.row_number, cell_field);
   const std::size_t first = text.find_first_not_of(' ');
   const std::size_t last = text.find_last_not_of(' ');
-  text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+  text =
+      first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
   long row = 0;
   bool digits = !text.empty() && text.size() <= 9;
   for (char c : text) {
@@ -170,7 +171,8 @@ std::int16_t kalveron::placed_row(std::string_view cell_field, std::int16_t row_
            cel0_layout.rows_placed[row - 1])
     why = "gives row " + std::to_string(row) + ", which an earlier record gave";
   if (why.empty()) {
-    cel0_layout.rows_placed.resize(nrows, false);
+    if (cel0_layout.rows_placed.size() != static_cast<std::size_t>(nrows))
+      cel0_layout.rows_placed.resize(nrows, false);
     cel0_layout.rows_placed[row - 1] = true;
     cel0_layout.placed_beyond += beyond;
     return static_cast<std::int16_t>(row - 1);

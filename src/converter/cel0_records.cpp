@@ -240,7 +240,9 @@ void make_void(float* cells, std::size_t count) {
 // overwrite only their own values.
 void kalveron::start_row(std::int16_t row_index, long kept) {
   std::vector<bool>& written = cel0_layout.rows_written;
-  written.resize(static_cast<std::size_t>(std::max<int>(nrows, 0)) + 1, false);
+  const std::size_t rows = static_cast<std::size_t>(std::max<int>(nrows, 0)) + 1;
+  if (written.size() != rows)
+    written.resize(rows, false);
   if (written[row_index])
     return;
   written[row_index] = true;
