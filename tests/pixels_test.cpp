@@ -1,6 +1,6 @@
-// The vector path of packing heights into pixels against the plain one:
+// Each vector path of packing heights into pixels against the plain one:
 // the same bytes for every byte value in every lane, void among them, in
-// rows of every length around the vector's.
+// rows of every length around the vectors'.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,17 +12,29 @@
 namespace {
 
 void expect_same(const std::vector<std::uint16_t>& row) {
-  std::vector<std::uint8_t> plain(3 * row.size() + 1, 0xA5), vector(3 * row.size() + 1, 0xA5);
+  std::vector<std::uint8_t> plain(3 * row.size() + 1, 0xA5);
   const std::uint8_t* plain_end = pixels::pack_plain(row.data(), row.size(), plain.data());
-  const std::uint8_t* vector_end = pixels::pack_vector(row.data(), row.size(), vector.data());
   EXPECT_EQ(plain_end - plain.data(), static_cast<long>(3 * row.size()));
-  EXPECT_EQ(vector_end - vector.data(), plain_end - plain.data());
-  ASSERT_EQ(vector, plain) << row.size() << " heights";  // the byte after them untouched too
+  for (const pixels::Path& path : pixels::vector_paths()) {
+    std::vector<std::uint8_t> vector(3 * row.size() + 1, 0xA5);
+    const std::uint8_t* vector_end = path.pack(row.data(), row.size(), vector.data());
+    EXPECT_EQ(vector_end - vector.data(), plain_end - plain.data()) << path.name;
+    // The byte after them untouched too.
+    ASSERT_EQ(vector, plain) << path.name << ", " << row.size() << " heights";
+  }
 }
 
+// Up to two of the widest vectors and a part; a void height alone in each
+// lane too.
 TEST(Pixels, VectorPathIsThePlainOneForEveryByteInEveryLane) {
-  for (std::size_t length = 0; length <= 25; ++length) {
+#if defined(__x86_64__)
+  ASSERT_FALSE(pixels::vector_paths().empty()) << "every x86-64 processor has SSSE3 or better";
+#endif
+  for (std::size_t length = 0; length <= 41; ++length) {
     for (std::size_t lane = 0; lane < length; ++lane) {
+      std::vector<std::uint16_t> alone(length, 12345);
+      alone[lane] = kVoidHeight;
+      expect_same(alone);
       for (int byte = 0; byte < 256; ++byte) {
         std::vector<std::uint16_t> low(length, 12345), high(length, 12345);
         low[lane] = static_cast<std::uint16_t>((12345 & 0xFF00) | byte);
@@ -36,7 +48,7 @@ TEST(Pixels, VectorPathIsThePlainOneForEveryByteInEveryLane) {
 
 TEST(Pixels, VectorPathIsThePlainOneForVoidAndTheEndsOfTheHeights) {
   const std::uint16_t edges[] = {0, 1, 255, 256, 59999, 60000, 65534, kVoidHeight};
-  for (std::size_t length : {7u, 8u, 9u, 16u, 17u, 33u}) {
+  for (std::size_t length : {7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 49u}) {
     for (std::uint16_t first : edges) {
       for (std::uint16_t second : edges) {
         std::vector<std::uint16_t> row(length);
