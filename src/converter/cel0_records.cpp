@@ -373,24 +373,31 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
     start_row(row_index, kept);
   }
 
-  // The values are read a block at a time; what the end of the file cuts off
-  // reads as zero bytes, as ReadOneByte gives them. The members keep the
-  // last value read.
+  // The values are read a block at a time, straight from the bytes read
+  // ahead where a whole block is there; else copied, and what the end of the
+  // file cuts off reads as zero bytes, as ReadOneByte gives them. The
+  // members keep the last value read.
   std::int16_t lowest = lowest_valid, highest = highest_valid;
   constexpr int kValuesPerBlock = 2048;
   BYTE block[2 * kValuesPerBlock];
   for (int first = 0; first < data_elements; first += kValuesPerBlock) {
     const int count = std::min(kValuesPerBlock, data_elements - first);
     const std::size_t wanted = 2 * static_cast<std::size_t>(count);
-    const std::size_t got = infile1.read(block, wanted);
-    std::fill(block + got, block + wanted, BYTE{0});
-
+    const std::string_view ahead = infile1.peek(wanted);
+    const bool read_ahead = ahead.size() >= wanted;
+    const BYTE* bytes = read_ahead ? reinterpret_cast<const BYTE*>(ahead.data()) : block;
+    if (!read_ahead) {
+      const std::size_t got = infile1.read(block, wanted);
+      std::fill(block + got, block + wanted, BYTE{0});
+    }
     const int stored = std::clamp(kept - first, 0, count);
     if (stored > 0)
-      keep_values16(block, stored, row + first, lowest, highest);
-    highByte = block[wanted - 2];
-    lowByte = block[wanted - 1];
+      keep_values16(bytes, stored, row + first, lowest, highest);
+    highByte = bytes[wanted - 2];
+    lowByte = bytes[wanted - 1];
     elevation_value = low16(LittleEndian(highByte, lowByte));
+    if (read_ahead)
+      infile1.skip(wanted);
   }
   tempchar = ReadOneByte(infile1);
 

@@ -4,6 +4,7 @@
 #ifndef KALVERON_FILES_H
 #define KALVERON_FILES_H
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -44,6 +45,11 @@ public:
   // What a module or a record begins with can be looked at before it is
   // read.
   std::string_view peek(std::size_t at_least = 1);
+  // Takes `count` of the bytes peek() has shown (at most all of them), as
+  // read() would without copying them.
+  void skip(std::size_t count) {
+    next_ += std::min<std::size_t>(count, static_cast<std::size_t>(end_ - next_));
+  }
 
   long long size() const;  // the open file's size in bytes; -1 when it cannot be told
 
