@@ -1,4 +1,4 @@
-// The vector path of storing a 10 m quad's cell values against the plain
+// Each vector path of storing a 10 m quad's cell values against the plain
 // one: the same row and the same range, to the bit, for values that
 // exercise every lane and for the zeros whose two signs compare equal.
 #include <gtest/gtest.h>
@@ -32,21 +32,28 @@ std::vector<std::uint8_t> bytes_of(const std::vector<float>& values) {
 
 void expect_same(const std::vector<std::uint8_t>& bytes, float lowest, float highest) {
   const long count = static_cast<long>(bytes.size() / 4);
-  std::vector<float> plain(static_cast<std::size_t>(count) + 1, 7.0f), vector = plain;
-  float plain_low = lowest, plain_high = highest, vector_low = lowest, vector_high = highest;
+  std::vector<float> plain(static_cast<std::size_t>(count) + 1, 7.0f);
+  float plain_low = lowest, plain_high = highest;
   float_values::keep_plain(bytes.data(), count, plain.data(), plain_low, plain_high);
-  float_values::keep_vector(bytes.data(), count, vector.data(), vector_low, vector_high);
-  ASSERT_EQ(std::memcmp(vector.data(), plain.data(), plain.size() * sizeof(float)), 0)
-      << count << " values";
-  EXPECT_EQ(bits_of(vector_low), bits_of(plain_low)) << count << " values";
-  EXPECT_EQ(bits_of(vector_high), bits_of(plain_high)) << count << " values";
+  for (const float_values::Path& path : float_values::vector_paths()) {
+    std::vector<float> vector(plain.size(), 7.0f);
+    float vector_low = lowest, vector_high = highest;
+    path.keep(bytes.data(), count, vector.data(), vector_low, vector_high);
+    ASSERT_EQ(std::memcmp(vector.data(), plain.data(), plain.size() * sizeof(float)), 0)
+        << path.name << ", " << count << " values";
+    EXPECT_EQ(bits_of(vector_low), bits_of(plain_low)) << path.name << ", " << count << " values";
+    EXPECT_EQ(bits_of(vector_high), bits_of(plain_high)) << path.name << ", " << count << " values";
+  }
 }
 
-// Every value of each of a value's four bytes, in every lane of rows one to
-// three vectors long and of every length between, from the range's
+// Every value of each of a value's four bytes, in every lane of rows up to
+// two of the widest vectors and a part long, and of every length between, from the range's
 // starting values and from a range already begun.
 TEST(FloatValues, VectorPathIsThePlainOneForEveryByteInEveryLane) {
-  for (int length = 1; length <= 13; ++length) {
+#if defined(__x86_64__)
+  ASSERT_FALSE(float_values::vector_paths().empty()) << "every x86-64 processor this runs on";
+#endif
+  for (int length = 1; length <= 21; ++length) {
     for (int lane = 0; lane < length; ++lane) {
       for (int position = 0; position < 4; ++position) {
         for (int byte = 0; byte < 256; ++byte) {
@@ -75,7 +82,7 @@ TEST(FloatValues, VectorPathIsThePlainOneAtTheEdgesAndForSignedZeros) {
                          -0.0f,
                          limits::denorm_min(),
                          -limits::denorm_min()};
-  for (int length : {3, 4, 5, 8, 9, 12, 13}) {
+  for (int length : {3, 4, 5, 8, 9, 12, 13, 16, 17, 24, 25}) {
     for (float first : edges) {
       for (float second : edges) {
         std::vector<float> values;

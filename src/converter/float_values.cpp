@@ -1,11 +1,11 @@
-// Plain and vector storing of single-precision cell values. The vector path
-// reverses the bytes of four values with one shuffle, stores them, and keeps
-// the lowest and highest valid value in four lanes each (an invalid value
-// stands in as infinity for the lowest and minus infinity for the highest,
-// where the range starts, so that it moves neither). Lanes fold in another order than the
-// plain loop's; they agree to the bit except where the range ends at zero,
-// whose two signs compare equal: such a record's range is taken again
-// plainly.
+// Plain and vector storing of single-precision cell values. A vector path
+// reverses the bytes of a vector of values with one shuffle, stores them,
+// and keeps the lowest and highest valid value in as many lanes each (an
+// invalid value stands in as infinity for the lowest and minus infinity for
+// the highest, where the range starts, so that it moves neither). Lanes
+// fold in another order than the plain loop's; they agree to the bit except
+// where the range ends at zero, whose two signs compare equal: such a
+// record's range is taken again plainly.
 #include "float_values.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 #include "cell_values.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define KALVERON_SSSE3 1
 #endif
 
@@ -78,6 +78,25 @@ __attribute__((target("ssse3"))) float highest_lane(__m128 lanes) {
   return std::max(std::max(four[0], four[1]), std::max(four[2], four[3]));
 }
 
+// After the whole vectors (the first `k` values): the rest kept plainly,
+// then the lanes' range folded in the plain loop's way: a value replaces the
+// range's end only when it lies beyond it.
+void finish(const std::uint8_t* values, long k, long count, float* row, float lane_low,
+            float lane_high, float& lowest, float& highest) {
+  float row_low = lowest, row_high = highest;
+  float_values::keep_plain(values + 4 * k, count - k, row + k, row_low, row_high);
+  row_low = std::min(row_low, lane_low);
+  row_high = std::max(row_high, lane_high);
+  if (row_low == 0 || row_high == 0) {
+    // A zero at an end: which of its signs the plain loop keeps depends on
+    // the order of the values.
+    row_low = lowest, row_high = highest;
+    range_plain(row, count, row_low, row_high);
+  }
+  lowest = row_low;
+  highest = row_high;
+}
+
 __attribute__((target("ssse3"))) void keep_ssse3(const std::uint8_t* values, long count, float* row,
                                                  float& lowest, float& highest) {
   const __m128i reversed = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
@@ -96,21 +115,33 @@ __attribute__((target("ssse3"))) void keep_ssse3(const std::uint8_t* values, lon
     high =
         _mm_max_ps(high, _mm_or_ps(_mm_and_ps(valid, value), _mm_andnot_ps(valid, minus_infinity)));
   }
-  float row_low = lowest, row_high = highest;
-  float_values::keep_plain(values + 4 * k, count - k, row + k, row_low, row_high);
-  const float lane_low = lowest_lane(low), lane_high = highest_lane(high);
-  // Folded in the plain loop's way: a value replaces the range's end only
-  // when it lies beyond it.
-  row_low = std::min(row_low, lane_low);
-  row_high = std::max(row_high, lane_high);
-  if (row_low == 0 || row_high == 0) {
-    // A zero at an end: which of its signs the plain loop keeps depends on
-    // the order of the values.
-    row_low = lowest, row_high = highest;
-    range_plain(row, count, row_low, row_high);
+  finish(values, k, count, row, lowest_lane(low), highest_lane(high), lowest, highest);
+}
+
+// Eight values at a time, each invalid one replaced by a blend.
+__attribute__((target("avx2"))) void keep_avx2(const std::uint8_t* values, long count, float* row,
+                                               float& lowest, float& highest) {
+  const __m256i reversed = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3,
+                                            2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  const __m256 above = _mm256_set1_ps(static_cast<float>(kLowestValid));
+  const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
+  const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+  const __m256 minus_infinity = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+  __m256 low = infinity, high = minus_infinity;
+  long k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256 value = _mm256_castsi256_ps(_mm256_shuffle_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 4 * k)), reversed));
+    _mm256_storeu_ps(row + k, value);
+    // Valid: above -1000 and at most the largest float (NaN is neither).
+    const __m256 valid = _mm256_and_ps(_mm256_cmp_ps(value, above, _CMP_GT_OQ),
+                                       _mm256_cmp_ps(value, largest, _CMP_LE_OQ));
+    low = _mm256_min_ps(low, _mm256_blendv_ps(infinity, value, valid));
+    high = _mm256_max_ps(high, _mm256_blendv_ps(minus_infinity, value, valid));
   }
-  lowest = row_low;
-  highest = row_high;
+  const __m128 lows = _mm_min_ps(_mm256_castps256_ps128(low), _mm256_extractf128_ps(low, 1));
+  const __m128 highs = _mm_max_ps(_mm256_castps256_ps128(high), _mm256_extractf128_ps(high, 1));
+  finish(values, k, count, row, lowest_lane(lows), highest_lane(highs), lowest, highest);
 }
 
 // A row with a valid zero goes the plain way: which sign of zero ends its
@@ -168,16 +199,13 @@ float_values::Fill float_values::best_fill() {
   return __builtin_cpu_supports("ssse3") ? fill_ssse3 : fill_plain;
 }
 
-void float_values::keep_vector(const std::uint8_t* values, long count, float* row, float& lowest,
-                               float& highest) {
+std::vector<float_values::Path> float_values::vector_paths() {
+  std::vector<Path> paths;
+  if (__builtin_cpu_supports("avx2"))
+    paths.push_back({"AVX2", keep_avx2});
   if (__builtin_cpu_supports("ssse3"))
-    keep_ssse3(values, count, row, lowest, highest);
-  else
-    keep_plain(values, count, row, lowest, highest);
-}
-
-float_values::Keep float_values::best() {
-  return __builtin_cpu_supports("ssse3") ? keep_ssse3 : keep_plain;
+    paths.push_back({"SSSE3", keep_ssse3});
+  return paths;
 }
 
 #else
@@ -191,13 +219,13 @@ float_values::Fill float_values::best_fill() {
   return fill_plain;
 }
 
-void float_values::keep_vector(const std::uint8_t* values, long count, float* row, float& lowest,
-                               float& highest) {
-  keep_plain(values, count, row, lowest, highest);
-}
-
-float_values::Keep float_values::best() {
-  return keep_plain;
+std::vector<float_values::Path> float_values::vector_paths() {
+  return {};
 }
 
 #endif
+
+float_values::Keep float_values::best() {
+  const std::vector<Path> paths = vector_paths();
+  return paths.empty() ? keep_plain : paths.front().keep;
+}

@@ -1,24 +1,31 @@
 // A 10 m quad's single-precision cell values of a record stored into their
 // grid row, with the range of the valid ones (above -1000 and finite) kept
-// on the way: a plain loop, and the same in SSSE3 vectors of four values,
-// chosen at run time where the processor has them. Both give the same row
-// and the same range, to the bit, for every input.
+// on the way: a plain loop, and the same in vectors of four values (SSSE3)
+// and of eight (AVX2), the widest the processor has chosen at run time.
+// All give the same row and the same range, to the bit, for every input.
 #ifndef KALVERON_FLOAT_VALUES_H
 #define KALVERON_FLOAT_VALUES_H
 
 #include <cstdint>
+#include <vector>
 
 namespace float_values {
 
 // Stores `count` values, IEEE single precision most significant byte first,
 // into `row`, and widens lowest..highest to the valid values among them.
 void keep_plain(const std::uint8_t* values, long count, float* row, float& lowest, float& highest);
-// The same four values at a time (the rest plainly); plain where there are
-// no SSSE3 vectors.
-void keep_vector(const std::uint8_t* values, long count, float* row, float& lowest, float& highest);
 
-// The one of the two this processor runs best.
 using Keep = void (*)(const std::uint8_t*, long, float*, float&, float&);
+
+// The vector loops this processor runs, the widest first: each does the
+// same as keep_plain a vector at a time, and the rest plainly.
+struct Path {
+  const char* name;
+  Keep keep;
+};
+std::vector<Path> vector_paths();
+
+// The widest of them, or the plain loop where there is none.
 Keep best();
 
 // Copies each valid value of `from` into `to` where `to` holds none yet
