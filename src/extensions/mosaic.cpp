@@ -408,11 +408,7 @@ void mosaic::run_files(const std::string& ldef, const std::string& cel0, const s
   quad.transfer = ldef;
   quad.modules.ldef = ldef;
   quad.modules.cel0 = cel0;
-  quad.modules.iref = transfer::module_beside(ldef, "IREF");
-  quad.modules.ddsh = transfer::module_beside(ldef, "DDSH");
-  quad.modules.rsdf = transfer::module_beside(ldef, "RSDF");
-  quad.modules.xref = transfer::module_beside(ldef, "XREF");
-  quad.modules.listed = transfer::modules_of_prefix(ldef);
+  transfer::find_beside(ldef, quad.modules);
   KeptWarnings kept;
   std::vector<Quad> quads;
   if (check_quad(quad, output, scene, false, kept)) {

@@ -59,11 +59,7 @@ bool files_named(const std::vector<std::string>& names, kalveron::named_files& f
     files.ldef = names[0];
     files.cel0 = names[1];
     files.output = names[2];
-    modules.iref = transfer::module_beside(files.ldef, "IREF");
-    modules.ddsh = transfer::module_beside(files.ldef, "DDSH");
-    modules.rsdf = transfer::module_beside(files.ldef, "RSDF");
-    modules.xref = transfer::module_beside(files.ldef, "XREF");
-    modules.listed = transfer::modules_of_prefix(files.ldef);
+    transfer::find_beside(files.ldef, modules);
     return true;
   }
   if (!named_conversion::find_transfer(names[0], modules))

@@ -192,11 +192,7 @@ bool from_names(const std::string& folder, transfer::Modules& found, std::string
   }
   found.ldef = in_folder(folder, ldefs[0]);
   found.cel0 = in_folder(folder, cel0s[0]);
-  found.iref = transfer::iref_beside(found.ldef);
-  found.ddsh = transfer::module_beside(found.ldef, "DDSH");
-  found.rsdf = transfer::module_beside(found.ldef, "RSDF");
-  found.xref = transfer::module_beside(found.ldef, "XREF");
-  found.listed = transfer::modules_of_prefix(found.ldef);
+  transfer::find_beside(found.ldef, found);
   found.prefix = ldefs[0].substr(0, 4);
   return true;
 }
@@ -240,34 +236,29 @@ bool transfer::find_modules(const std::string& where, Modules& found, std::strin
   return from_names(where, found, why);
 }
 
-std::string transfer::module_beside(const std::string& ldef, const std::string& kind) {
+void transfer::find_beside(const std::string& ldef, Modules& found) {
+  found.iref = found.ddsh = found.rsdf = found.xref = "";
+  found.listed.clear();
   const std::string name = name_of(ldef);
   if (name.size() < 4)
-    return "";
+    return;
   const std::string prefix = upper(name.substr(0, 4));
   const std::string folder = folder_of(ldef);
-  for (const std::string& module : modules_named(names_in(folder), kind))
-    if (upper(module.substr(0, 4)) == prefix)
-      return in_folder(folder, module);
-  return "";
-}
-
-std::vector<std::string> transfer::modules_of_prefix(const std::string& ldef) {
-  std::vector<std::string> found;
-  const std::string name = name_of(ldef);
-  if (name.size() < 4)
-    return found;
-  const std::string prefix = upper(name.substr(0, 4));
-  const std::string folder = folder_of(ldef);
-  for (const std::string& module : names_in(folder))
+  const std::vector<std::string> names = names_in(folder);
+  const auto beside = [&](const char* kind) {
+    for (const std::string& module : modules_named(names, kind))
+      if (upper(module.substr(0, 4)) == prefix)
+        return in_folder(folder, module);
+    return std::string();
+  };
+  found.iref = beside("IREF");
+  found.ddsh = beside("DDSH");
+  found.rsdf = beside("RSDF");
+  found.xref = beside("XREF");
+  for (const std::string& module : names)
     if (module.size() > 8 && upper(module.substr(0, 4)) == prefix &&
         upper(module.substr(module.size() - 4)) == ".DDF")
-      found.push_back(in_folder(folder, module));
-  return found;
-}
-
-std::string transfer::iref_beside(const std::string& ldef) {
-  return module_beside(ldef, "IREF");
+      found.listed.push_back(in_folder(folder, module));
 }
 
 std::string transfer::elevation_unit(const std::string& ddsh) {

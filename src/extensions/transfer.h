@@ -32,14 +32,11 @@ struct Modules {
 // naming what was looked for.
 bool find_modules(const std::string& where, Modules& found, std::string& why);
 
-// The module of `kind` ("IREF", "DDSH") beside an ldef module: the one of
-// the same prefix in the same folder, or "" when there is none.
-std::string module_beside(const std::string& ldef, const std::string& kind);
-std::string iref_beside(const std::string& ldef);
-
-// Every module beside an ldef module of its prefix (????*.DDF in either
-// letter case): the files of its transfer when no catalog lists them.
-std::vector<std::string> modules_of_prefix(const std::string& ldef);
+// The modules beside an ldef module that share its prefix, from one look
+// at its folder: the IREF, DDSH, RSDF and XREF modules ("" where there is
+// none), and every module of the prefix (????*.DDF in either letter case)
+// as `listed`: the files of its transfer when no catalog lists them.
+void find_beside(const std::string& ldef, Modules& found);
 
 // The unit of the elevations, as the DDSH module's record of the attribute
 // ELEVATION gives it in capitals ("METERS", "FEET"); "" when the module
