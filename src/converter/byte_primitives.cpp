@@ -11,6 +11,7 @@
 // Every primitive stops at the end of the file. A read past the last byte
 // gives nothing (ReadOneByte gives 0) and leaves infile1.at_end() set, which
 // is how the stages learn that a module was cut short.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -30,10 +31,20 @@ kalveron::BYTE kalveron::ReadOneByte(files::InputFile& someFile) {
   return c < 0 ? 0 : static_cast<BYTE>(c);
 }
 
+// The bytes read ahead are skipped as many at a time as there are; where
+// none are left, a byte read tells whether the file goes on.
 void kalveron::strip(files::InputFile& someFile, std::int16_t ddr_bytes) {
-  for (int k = 0; k < ddr_bytes; ++k)
-    if (someFile.get() < 0)
+  for (int left = ddr_bytes; left > 0;) {
+    const std::size_t ahead = std::min(static_cast<std::size_t>(left), someFile.peek(1).size());
+    if (ahead > 0) {
+      someFile.skip(ahead);
+      left -= static_cast<int>(ahead);
+    } else if (someFile.get() < 0) {
       return;
+    } else {
+      --left;
+    }
+  }
 }
 
 // A fixed-width digit field: byte_number + 1 characters, all consumed
