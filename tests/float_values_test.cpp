@@ -47,11 +47,14 @@ void expect_same(const std::vector<std::uint8_t>& bytes, float lowest, float hig
 }
 
 // Every value of each of a value's four bytes, in every lane of rows up to
-// two of the widest vectors and a part long, and of every length between, from the range's
-// starting values and from a range already begun.
+// two of the widest vectors and a part long, and of every length between,
+// from the range's starting values and from a range already begun.
 TEST(FloatValues, VectorPathIsThePlainOneForEveryByteInEveryLane) {
-#if defined(__x86_64__)
-  ASSERT_FALSE(float_values::vector_paths().empty()) << "every x86-64 processor this runs on";
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("ssse3")) {
+    ASSERT_FALSE(float_values::vector_paths().empty())
+        << "a processor with SSSE3 runs a vector path";
+  }
 #endif
   for (int length = 1; length <= 21; ++length) {
     for (int lane = 0; lane < length; ++lane) {
@@ -99,15 +102,19 @@ TEST(FloatValues, VectorPathIsThePlainOneAtTheEdgesAndForSignedZeros) {
 
 void expect_same_fill(const std::vector<float>& from, const std::vector<float>& to, float lowest,
                       float highest) {
-  std::vector<float> plain = to, vector = to;
-  float plain_low = lowest, plain_high = highest, vector_low = lowest, vector_high = highest;
+  std::vector<float> plain = to;
+  float plain_low = lowest, plain_high = highest;
   const long count = static_cast<long>(from.size());
   float_values::fill_plain(from.data(), count, plain.data(), plain_low, plain_high);
-  float_values::fill_vector(from.data(), count, vector.data(), vector_low, vector_high);
-  ASSERT_EQ(std::memcmp(vector.data(), plain.data(), plain.size() * sizeof(float)), 0)
-      << count << " values";
-  EXPECT_EQ(bits_of(vector_low), bits_of(plain_low)) << count << " values";
-  EXPECT_EQ(bits_of(vector_high), bits_of(plain_high)) << count << " values";
+  for (const float_values::FillPath& path : float_values::fill_paths()) {
+    std::vector<float> vector = to;
+    float vector_low = lowest, vector_high = highest;
+    path.fill(from.data(), count, vector.data(), vector_low, vector_high);
+    ASSERT_EQ(std::memcmp(vector.data(), plain.data(), plain.size() * sizeof(float)), 0)
+        << path.name << ", " << count << " values";
+    EXPECT_EQ(bits_of(vector_low), bits_of(plain_low)) << path.name << ", " << count << " values";
+    EXPECT_EQ(bits_of(vector_high), bits_of(plain_high)) << path.name << ", " << count << " values";
+  }
 }
 
 // A mosaic's whole filled from a quad: every source value of the edges
@@ -125,7 +132,12 @@ TEST(FloatValues, FillingVectorPathIsThePlainOneInEveryLane) {
                            612.5f,
                            3000.25f};
   const float cells[] = {limits::quiet_NaN(), 700.0f, 0.0f};
-  for (std::size_t length = 1; length <= 13; ++length) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("ssse3")) {
+    ASSERT_FALSE(float_values::fill_paths().empty()) << "a processor with SSSE3 runs a vector path";
+  }
+#endif
+  for (std::size_t length = 1; length <= 21; ++length) {
     for (std::size_t lane = 0; lane < length; ++lane) {
       for (float source : sources) {
         for (float cell : cells) {
@@ -144,8 +156,8 @@ TEST(FloatValues, FillingVectorPathIsThePlainOneInEveryLane) {
   // Zeros of both signs in lanes of their own, in either order: the sign
   // that ends the range is the plain loop's.
   for (float first : {0.0f, -0.0f}) {
-    for (std::size_t apart = 1; apart <= 8; ++apart) {
-      std::vector<float> from(12, 800.5f);
+    for (std::size_t apart = 1; apart <= 16; ++apart) {
+      std::vector<float> from(20, 800.5f);
       from[1] = first;
       from[1 + apart] = -first;
       expect_same_fill(from, std::vector<float>(12, limits::quiet_NaN()), limits::infinity(),

@@ -146,6 +146,18 @@ __attribute__((target("avx2"))) void keep_avx2(const std::uint8_t* values, long 
 
 // A row with a valid zero goes the plain way: which sign of zero ends its
 // range depends on the order of the values.
+__attribute__((target("avx2"))) bool holds_a_valid_zero_avx2(const float* from, long count) {
+  __m256 zeros = _mm256_setzero_ps();
+  long k = 0;
+  for (; k + 8 <= count; k += 8)
+    zeros = _mm256_or_ps(zeros,
+                         _mm256_cmp_ps(_mm256_loadu_ps(from + k), _mm256_setzero_ps(), _CMP_EQ_OQ));
+  for (; k < count; ++k)
+    if (from[k] == 0)
+      return true;
+  return _mm256_movemask_ps(zeros) != 0;
+}
+
 __attribute__((target("ssse3"))) bool holds_a_valid_zero(const float* from, long count) {
   __m128 zeros = _mm_setzero_ps();
   long k = 0;
@@ -185,18 +197,46 @@ __attribute__((target("ssse3"))) void fill_ssse3(const float* from, long count, 
   highest = std::max(row_high, highest_lane(high));
 }
 
-}  // namespace
-
-void float_values::fill_vector(const float* from, long count, float* to, float& lowest,
-                               float& highest) {
-  if (__builtin_cpu_supports("ssse3"))
-    fill_ssse3(from, count, to, lowest, highest);
-  else
-    fill_plain(from, count, to, lowest, highest);
+// Eight values at a time, the cells taken and the range's stand-ins blended.
+__attribute__((target("avx2"))) void fill_avx2(const float* from, long count, float* to,
+                                               float& lowest, float& highest) {
+  if (holds_a_valid_zero_avx2(from, count)) {
+    float_values::fill_plain(from, count, to, lowest, highest);
+    return;
+  }
+  const __m256 above = _mm256_set1_ps(static_cast<float>(kLowestValid));
+  const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
+  const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+  const __m256 minus_infinity = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+  __m256 low = infinity, high = minus_infinity;
+  long k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const __m256 value = _mm256_loadu_ps(from + k);
+    const __m256 cell = _mm256_loadu_ps(to + k);
+    const __m256 valid = _mm256_and_ps(_mm256_cmp_ps(value, above, _CMP_GT_OQ),
+                                       _mm256_cmp_ps(value, largest, _CMP_LE_OQ));
+    const __m256 taken = _mm256_and_ps(valid, _mm256_cmp_ps(cell, cell, _CMP_UNORD_Q));
+    _mm256_storeu_ps(to + k, _mm256_blendv_ps(cell, value, taken));
+    low = _mm256_min_ps(low, _mm256_blendv_ps(infinity, value, taken));
+    high = _mm256_max_ps(high, _mm256_blendv_ps(minus_infinity, value, taken));
+  }
+  float row_low = lowest, row_high = highest;
+  float_values::fill_plain(from + k, count - k, to + k, row_low, row_high);
+  const __m128 lows = _mm_min_ps(_mm256_castps256_ps128(low), _mm256_extractf128_ps(low, 1));
+  const __m128 highs = _mm_max_ps(_mm256_castps256_ps128(high), _mm256_extractf128_ps(high, 1));
+  lowest = std::min(row_low, lowest_lane(lows));
+  highest = std::max(row_high, highest_lane(highs));
 }
 
-float_values::Fill float_values::best_fill() {
-  return __builtin_cpu_supports("ssse3") ? fill_ssse3 : fill_plain;
+}  // namespace
+
+std::vector<float_values::FillPath> float_values::fill_paths() {
+  std::vector<FillPath> paths;
+  if (__builtin_cpu_supports("avx2"))
+    paths.push_back({"AVX2", fill_avx2});
+  if (__builtin_cpu_supports("ssse3"))
+    paths.push_back({"SSSE3", fill_ssse3});
+  return paths;
 }
 
 std::vector<float_values::Path> float_values::vector_paths() {
@@ -210,13 +250,8 @@ std::vector<float_values::Path> float_values::vector_paths() {
 
 #else
 
-void float_values::fill_vector(const float* from, long count, float* to, float& lowest,
-                               float& highest) {
-  fill_plain(from, count, to, lowest, highest);
-}
-
-float_values::Fill float_values::best_fill() {
-  return fill_plain;
+std::vector<float_values::FillPath> float_values::fill_paths() {
+  return {};
 }
 
 std::vector<float_values::Path> float_values::vector_paths() {
@@ -224,6 +259,11 @@ std::vector<float_values::Path> float_values::vector_paths() {
 }
 
 #endif
+
+float_values::Fill float_values::best_fill() {
+  const std::vector<FillPath> paths = fill_paths();
+  return paths.empty() ? fill_plain : paths.front().fill;
+}
 
 float_values::Keep float_values::best() {
   const std::vector<Path> paths = vector_paths();

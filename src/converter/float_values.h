@@ -30,10 +30,16 @@ Keep best();
 
 // Copies each valid value of `from` into `to` where `to` holds none yet
 // (NaN), in order, and widens lowest..highest to the values copied: a
-// mosaic's quads filling the whole. Plain, and four values at a time.
+// mosaic's quads filling the whole. Plain, and the vector loops this
+// processor runs (eight values at a time with AVX2, four with SSSE3), the
+// widest first; the widest of them, or the plain loop, is best_fill().
 void fill_plain(const float* from, long count, float* to, float& lowest, float& highest);
-void fill_vector(const float* from, long count, float* to, float& lowest, float& highest);
 using Fill = void (*)(const float*, long, float*, float&, float&);
+struct FillPath {
+  const char* name;
+  Fill fill;
+};
+std::vector<FillPath> fill_paths();
 Fill best_fill();
 
 }  // namespace float_values
