@@ -27,8 +27,10 @@ void expect_same(const std::vector<std::uint16_t>& row) {
 // Up to two of the widest vectors and a part; a void height alone in each
 // lane too.
 TEST(Pixels, VectorPathIsThePlainOneForEveryByteInEveryLane) {
-#if defined(__x86_64__)
-  ASSERT_FALSE(pixels::vector_paths().empty()) << "every x86-64 processor has SSSE3 or better";
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("ssse3")) {
+    ASSERT_FALSE(pixels::vector_paths().empty()) << "a processor with SSSE3 runs a vector path";
+  }
 #endif
   for (std::size_t length = 0; length <= 41; ++length) {
     for (std::size_t lane = 0; lane < length; ++lane) {
