@@ -54,6 +54,30 @@ TEST(TgaWriter, WidthAndHeightAreLowByteFirst) {
   EXPECT_EQ(static_cast<unsigned char>(file[15]), 0);
 }
 
+// An image of several megabytes goes out in blocks that end inside rows:
+// every pixel is still where it belongs, none lost or repeated at a block's
+// end.
+TEST(TgaWriter, PixelsOfAnImageOfSeveralMegabytesAreEachInTheirPlace) {
+  constexpr int rows = 1500, cols = 701;  // 3 x 701 bytes a row: no row ends on a megabyte
+  std::vector<std::vector<std::uint16_t>> heights(rows, std::vector<std::uint16_t>(cols));
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j)
+      heights[i][j] =
+          (i + j) % 97 == 0 ? 65535 : static_cast<std::uint16_t>((i * cols + j) % 60001);
+  const std::string file = tga_of(heights, cols);
+  ASSERT_EQ(file.size(), tga_layout::file_size(rows, cols));
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) {
+      const std::size_t at =
+          tga_layout::kHeaderBytes + 3 * (static_cast<std::size_t>(i) * cols + j);
+      const std::uint16_t h = heights[i][j];
+      const std::string pixel =
+          h == 65535 ? std::string(3, '\0') : Bytes().bytes({255, h & 0xFF, h >> 8}).str();
+      ASSERT_EQ(file.substr(at, 3), pixel) << "row " << i << ", column " << j;
+    }
+  }
+}
+
 TEST(TgaWriter, NoRowsIsTheHeaderAlone) {
   const std::string file = tga_of({}, 5);
   EXPECT_EQ(file, Bytes().bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 24, 0}).str());

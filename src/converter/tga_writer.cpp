@@ -52,7 +52,8 @@ void kalveron::Write_to_File(files::OutputFile& outfile1, std::int16_t r, std::i
   // the system takes whole pages of it: the part of a row beyond the end is
   // moved to the start of the next block.
   constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-  static_assert(kBlockBytes >= files::OutputFile::buffer_size, "blocks skip the file's buffer");
+  static_assert(kBlockBytes - sizeof(TGAHEADER) >= files::OutputFile::buffer_size,
+                "blocks skip the file's buffer");
   const std::size_t row_bytes = 3 * width;
   static const pixels::Pack pack = pixels::best();
   const std::unique_ptr<BYTE[]> block(new BYTE[kBlockBytes + row_bytes]);
