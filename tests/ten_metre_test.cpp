@@ -202,4 +202,44 @@ INSTANTIATE_TEST_SUITE_P(BothLayouts, WideSixteenBitQuad,
                          ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
                          LayoutName());
 
+// A module that holds fewer rows and shorter rows than its ldef's grid:
+// the cells no record reaches come out void, as those of a module that
+// holds the whole grid with void there. 30 m and 10 m quads, both layouts.
+template <class Grid> Grid padded(const Grid& grid, int rows, int cols, float void_cell) {
+  Grid whole(rows, cols, static_cast<decltype(grid.at(0, 0))>(void_cell));
+  for (int y = 0; y < grid.rows; ++y)
+    for (int x = 0; x < grid.cols; ++x)
+      whole.at(y, x) = grid.at(y, x);
+  return whole;
+}
+
+std::string image_of(const std::string& ldef, const std::string& cel0) {
+  TempDir dir;
+  dir.write("1234ldef.ddf", ldef);
+  dir.write("1234cel0.ddf", cel0);
+  run_with_pipes(dir.path(), kNames);
+  return dir.exists("out.tga") ? dir.read("out.tga") : "";
+}
+
+class CellsNoRecordReaches : public ::testing::TestWithParam<sdts::Layout> {};
+
+TEST_P(CellsNoRecordReaches, AreVoidInBothKinds) {
+  constexpr int rows = 9, cols = 11, records = 6, values = 8;
+  const sdts::Grid thirty = sdts::quad_terrain(records, values, 5, true);
+  const sdts::FloatGrid ten = sdts::quad_terrain_10m(records, values, 5, true);
+  const std::string ldef = sdts::ldef_module(rows, cols);
+  const std::string short_thirty = image_of(ldef, sdts::cel0_module(thirty, GetParam()));
+  const std::string short_ten = image_of(ldef, sdts::cel0_module(ten, GetParam()));
+  ASSERT_EQ(short_thirty.size(), tga_layout::file_size(rows, cols));
+  ASSERT_EQ(short_ten.size(), tga_layout::file_size(rows, cols));
+  EXPECT_EQ(short_thirty,
+            image_of(ldef, sdts::cel0_module(padded(thirty, rows, cols, sdts::kVoid), GetParam())));
+  EXPECT_EQ(short_ten, image_of(ldef, sdts::cel0_module(padded(ten, rows, cols, sdts::kFloatVoid),
+                                                        GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLayouts, CellsNoRecordReaches,
+                         ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
+                         LayoutName());
+
 }  // namespace
