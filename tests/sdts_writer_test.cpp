@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "iso8211.h"
 #include "sdts_writer.h"
 #include "test_support.h"
 
@@ -21,6 +22,44 @@ TEST(SdtsWriter, LayerDefinitionKeepsTheCountsAtByte267) {
   EXPECT_EQ(descriptive + std::stoul(ldef.substr(descriptive, 5)), ldef.size());
   EXPECT_EQ(ldef.substr(267, 8), "470\x1F"
                                  "350\x1F");
+}
+
+// A subfield of the first data record of a module, as its description
+// lays the field out.
+std::string subfield_of(const std::string& bytes, const std::string& tag,
+                        const std::string& label) {
+  iso8211::Module module;
+  if (!iso8211::read_module(bytes, module) || module.records.empty())
+    return "?";
+  const iso8211::FieldDescription* description = module.description.field(tag);
+  const std::string* field = module.records[0].field(tag);
+  if (!description || !field)
+    return "?";
+  for (const auto& [name, text] : iso8211::subfields(*description, *field))
+    if (name == label)
+      return text;
+  return "?";
+}
+
+// What other SDTS readers look for: the values' format in the data
+// dictionary, the point of a cell the layer's positions name, the layer
+// the raster definition defines and its origin.
+TEST(SdtsWriter, TransfersSayWhatOtherReadersLookFor) {
+  TempDir dir;
+  const sdts::Place place;
+  ASSERT_TRUE(sdts::write_placed_transfer(
+      dir.file("a"), 4, 3, sdts::cel0_module(sdts::Grid(4, 3, 100), sdts::Layout::own_leaders), 30,
+      "METERS", place));
+  ASSERT_TRUE(sdts::write_transfer(
+      dir.file("b"), 4, 3,
+      sdts::cel0_module(sdts::FloatGrid(4, 3, 100.5f), sdts::Layout::reused_leader), 10, "METERS"));
+  EXPECT_EQ(subfield_of(dir.read("addsh.ddf"), "DDSH", "FMT"), "BI16");
+  EXPECT_EQ(subfield_of(dir.read("bddsh.ddf"), "DDSH", "FMT"), "BFP32");
+  EXPECT_EQ(subfield_of(dir.read("aldef.ddf"), "LDEF", "INTR"), "CE");
+  EXPECT_EQ(subfield_of(dir.read("aldef.ddf"), "LDEF", "SOCI"), "1");
+  EXPECT_EQ(subfield_of(dir.read("arsdf.ddf"), "LYID", "MODN"), "LDEF");
+  EXPECT_EQ(subfield_of(dir.read("arsdf.ddf"), "RSDF", "SCOR"), "TL");
+  EXPECT_EQ(subfield_of(dir.read("acatd.ddf"), "CATD", "FILE"), "acatd.ddf");
 }
 
 class GeneratedPair : public ::testing::TestWithParam<sdts::Layout> {};

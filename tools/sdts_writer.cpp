@@ -482,7 +482,9 @@ namespace {
 // record (the first record, its length the first five bytes) gives CVLS the
 // format (B(32)) for single-precision values, (B(16)) for 16-bit ones.
 std::string value_format_of(const std::string& cel0) {
-  const std::size_t descriptive = cel0.size() >= 5 ? std::stoul(cel0.substr(0, 5)) : 0;
+  std::size_t descriptive = 0;
+  for (std::size_t k = 0; k < 5 && k < cel0.size() && cel0[k] >= '0' && cel0[k] <= '9'; ++k)
+    descriptive = descriptive * 10 + static_cast<std::size_t>(cel0[k] - '0');
   return cel0.substr(0, descriptive).find("(B(32))") != std::string::npos ? "BFP32" : "BI16";
 }
 
