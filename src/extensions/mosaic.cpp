@@ -15,6 +15,8 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "KALVERON.h"
 #include "cell_values.h"
@@ -175,7 +177,7 @@ bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
 // The grid of the whole, in a converter's own grids: its heights, and its
 // elevations as 16-bit values, or as single-precision ones when any quad
 // has them (then with NaN where no quad has given a value), made as the
-// converter makes a quad's.
+// converter makes a quad's. Its cells are not written yet (Coverage).
 bool make_grids(kalveron& whole, long rows, long cols, bool floats) {
   whole.nrows = static_cast<std::int16_t>(rows);
   whole.ncols = static_cast<std::int16_t>(cols);
@@ -188,9 +190,64 @@ bool make_grids(kalveron& whole, long rows, long cols, bool floats) {
     if (diagnostics::run_stopped())
       return false;
   }
-  whole.void_rows_not_read();  // no quad has given a value yet
   return true;
 }
+
+// Cells [from, to) of a row of the whole made void: no quad's value yet.
+void make_void(kalveron& whole, long row, long from, long to) {
+  if (whole.float_array)
+    std::fill(whole.float_array[row] + from, whole.float_array[row] + to,
+              std::numeric_limits<float>::quiet_NaN());
+  else
+    std::fill(whole.raw_array[row] + from, whole.raw_array[row] + to, kUnreadElevation);
+}
+
+// The columns of each row of the whole that quads have covered so far. A
+// cell is made void when a quad first covers it, just before the quad's
+// values are copied (the row then in the cache), and at the end where no
+// quad has: every cell is written once before any copy looks at it, and
+// the whole is not voided in a pass of its own.
+class Coverage {
+public:
+  explicit Coverage(kalveron& whole)
+      : whole_(whole), covered_(static_cast<std::size_t>(std::max<int>(whole.nrows, 0)) + 1) {}
+
+  // Columns [from, to) of `row` about to be covered: those no quad has
+  // covered yet are made void.
+  void cover(long row, long from, long to) {
+    std::vector<std::pair<long, long>>& spans = covered_[static_cast<std::size_t>(row)];
+    long at = from;
+    for (const auto& [start, end] : spans) {  // sorted, apart
+      if (end <= at || start >= to)
+        continue;
+      if (start > at)
+        make_void(whole_, row, at, start);
+      at = std::max(at, end);
+    }
+    if (at < to)
+      make_void(whole_, row, at, to);
+    spans.emplace_back(from, to);
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<long, long>> merged;
+    for (const auto& span : spans) {
+      if (!merged.empty() && span.first <= merged.back().second)
+        merged.back().second = std::max(merged.back().second, span.second);
+      else
+        merged.push_back(span);
+    }
+    spans = std::move(merged);
+  }
+
+  // Every cell no quad covered made void, the spare row's too.
+  void void_the_rest() {
+    for (std::size_t row = 0; row < covered_.size(); ++row)
+      cover(static_cast<long>(row), 0, std::max<int>(whole_.ncols, 0));
+  }
+
+private:
+  kalveron& whole_;
+  std::vector<std::vector<std::pair<long, long>>> covered_;
+};
 
 // What the copying of the quads has found: the range of the elevations
 // given, and how many were taken to the range's ends.
@@ -261,8 +318,8 @@ void copy_row(const From* from, To* to, int cols, const mosaic::Range& range, Fo
 // Reads the quad's rows and copies each cell that holds a value into the
 // whole where none is yet: the quads named first keep theirs. With a range
 // given, elevations beyond it are taken as its ends.
-bool copy_quad(const Quad& quad, kalveron& whole, const mosaic::Range& range, Found& found,
-               KeptWarnings& kept) {
+bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage, const mosaic::Range& range,
+               Found& found, KeptWarnings& kept) {
   kept.note();
   kalveron reader{starting_values_only};
   reader.holds_the_console = false;
@@ -289,6 +346,7 @@ bool copy_quad(const Quad& quad, kalveron& whole, const mosaic::Range& range, Fo
   static const float_values::Fill fill = float_values::best_fill();
   for (int i = 0; i < rows; ++i) {
     const long row = quad.row + i;
+    coverage.cover(row, quad.col, quad.col + cols);
     if (!whole.float_array && reader.float_array)
       copy_row(reader.float_array[i], whole.raw_array[row] + quad.col, cols, range, found);
     else if (!whole.float_array)
@@ -451,8 +509,12 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
     kept.restore();
     Found given;
     bool read = make_grids(whole, rows, cols, floats);
-    for (const Quad& quad : quads)
-      read = read && copy_quad(quad, whole, range, given, kept);
+    if (read) {
+      Coverage coverage(whole);
+      for (const Quad& quad : quads)
+        read = read && copy_quad(quad, whole, coverage, range, given, kept);
+      coverage.void_the_rest();
+    }
     if (read) {
       set_range(whole, range, given_range, given);
       console::writef("\nnrows is:  %ld\nncols is:  %ld\n", rows, cols);
