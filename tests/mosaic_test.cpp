@@ -88,6 +88,32 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{{"10 m reused leader"}, true, sdts::Layout::reused_leader}),
     CaseName());
 
+// Two quads that touch only at a corner: the two corners of the mosaic no
+// quad covers come out void, as cells no quad has a value for do.
+template <class G>
+void expect_corners_void(const G& whole, double cell, decltype(whole.at(0, 0)) void_cell) {
+  TempDir dir;
+  const std::vector<sdts::Tile<G>> tiles = sdts::tiles_of(whole, 2, 2, 9);
+  const std::vector<sdts::Tile<G>> diagonal = {tiles[0], tiles[3]};
+  G given(whole.rows, whole.cols, void_cell);
+  for (const sdts::Tile<G>& tile : diagonal)
+    for (int y = 0; y < tile.grid.rows; ++y)
+      for (int x = 0; x < tile.grid.cols; ++x)
+        if (tile.grid.at(y, x) != void_cell)
+          given.at(tile.row + y, tile.col + x) = tile.grid.at(y, x);
+  const RunResult run =
+      mosaic_of(dir, write_tiles(dir, diagonal, sdts::Layout::reused_leader, cell));
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(dir.read("all.tga"),
+            dialogue_image(sdts::ldef_module(whole.rows, whole.cols),
+                           sdts::cel0_module(given, sdts::Layout::reused_leader)));
+}
+
+TEST(Mosaic, CornersNoQuadCoversAreVoid) {
+  expect_corners_void(sdts::quad_terrain(61, 47, 8, true), 30, sdts::kVoid);
+  expect_corners_void(sdts::quad_terrain_10m(61, 47, 8, true), 10, sdts::kFloatVoid);
+}
+
 // 16-bit and float quads of one cell size together: the float arithmetic,
 // as for the uncut grid held as floats.
 TEST(Mosaic, OfBothKindsTakesTheFloatArithmetic) {
