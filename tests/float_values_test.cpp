@@ -160,8 +160,8 @@ TEST(FloatValues, FillingVectorPathIsThePlainOneInEveryLane) {
       std::vector<float> from(20, 800.5f);
       from[1] = first;
       from[1 + apart] = -first;
-      expect_same_fill(from, std::vector<float>(12, limits::quiet_NaN()), limits::infinity(),
-                       -limits::infinity());
+      expect_same_fill(from, std::vector<float>(from.size(), limits::quiet_NaN()),
+                       limits::infinity(), -limits::infinity());
     }
   }
 }
