@@ -75,8 +75,10 @@ namespace {
 std::string_view last_field(std::string_view fields) {
   if (!fields.empty() && fields.back() == 0x1E)
     fields.remove_suffix(1);
-  const std::size_t end_of_earlier = fields.rfind(static_cast<char>(0x1E));
-  return end_of_earlier == std::string_view::npos ? fields : fields.substr(end_of_earlier + 1);
+  std::size_t start = fields.size();  // after the terminator of the field before it, if any
+  while (start > 0 && fields[start - 1] != 0x1E)
+    --start;
+  return fields.substr(start);
 }
 
 // Records left out for their row numbers are reported one by one up to

@@ -163,7 +163,7 @@ std::size_t files::InputFile::read(unsigned char* into, std::size_t count) {
   return copied;
 }
 
-std::string_view files::InputFile::peek(std::size_t at_least) {
+std::string_view files::InputFile::read_ahead(std::size_t at_least) {
   at_least = std::min(at_least, kInputBufferSize);
   while (fd_ >= 0 && !at_end_ && static_cast<std::size_t>(end_ - next_) < at_least) {
     // What is left moves to the front of the buffer and more is read after

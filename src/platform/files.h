@@ -44,7 +44,12 @@ public:
   // `at_least` of them (up to the buffer's size) unless the file ends first.
   // What a module or a record begins with can be looked at before it is
   // read.
-  std::string_view peek(std::size_t at_least = 1);
+  std::string_view peek(std::size_t at_least = 1) {
+    if (static_cast<std::size_t>(end_ - next_) >= at_least)  // read ahead already
+      return std::string_view(reinterpret_cast<const char*>(next_),
+                              static_cast<std::size_t>(end_ - next_));
+    return read_ahead(at_least);
+  }
   // Takes `count` of the bytes peek() has shown (at most all of them), as
   // read() would without copying them.
   void skip(std::size_t count) {
@@ -61,6 +66,7 @@ public:
 
 private:
   int refill();
+  std::string_view read_ahead(std::size_t at_least);
 
   int fd_ = -1;
   std::shared_ptr<const std::string> memory_;  // a file of a folder held in memory
