@@ -119,6 +119,8 @@ public:
                      std::int16_t& highest);
   void keep_range16(std::int16_t lowest, std::int16_t highest);
   void keep_shortest(long count);
+  // Every cell written once: void beyond the values of a row's first
+  // record, and void where the reading ends before a row is reached.
   void start_row(std::int16_t row_index, long kept);
   void void_rows_not_read();
   void keep_bytes(std::int16_t count, std::string& bytes);
