@@ -75,9 +75,10 @@ namespace {
 std::string_view last_field(std::string_view fields) {
   if (!fields.empty() && fields.back() == 0x1E)
     fields.remove_suffix(1);
-  std::size_t start = fields.size();  // after the terminator of the field before it, if any
-  while (start > 0 && fields[start - 1] != 0x1E)
-    --start;
+  std::size_t start = 0;  // after the terminator of the field before it, if any
+  for (std::size_t end = fields.find('\x1E'); end != std::string_view::npos;
+       end = fields.find('\x1E', end + 1))
+    start = end + 1;
   return fields.substr(start);
 }
 
