@@ -11,7 +11,6 @@
 // Every primitive stops at the end of the file. A read past the last byte
 // gives nothing (ReadOneByte gives 0) and leaves infile1.at_end() set, which
 // is how the stages learn that a module was cut short.
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -31,20 +30,10 @@ kalveron::BYTE kalveron::ReadOneByte(files::InputFile& someFile) {
   return c < 0 ? 0 : static_cast<BYTE>(c);
 }
 
-// The bytes read ahead are skipped as many at a time as there are; where
-// none are left, a byte read tells whether the file goes on.
+// The bytes read ahead are skipped a block at a time, none of them copied.
 void kalveron::strip(files::InputFile& someFile, std::int16_t ddr_bytes) {
-  for (int left = ddr_bytes; left > 0;) {
-    const std::size_t ahead = std::min(static_cast<std::size_t>(left), someFile.peek(1).size());
-    if (ahead > 0) {
-      someFile.skip(ahead);
-      left -= static_cast<int>(ahead);
-    } else if (someFile.get() < 0) {
-      return;
-    } else {
-      --left;
-    }
-  }
+  if (ddr_bytes > 0)
+    someFile.take(static_cast<std::size_t>(ddr_bytes), [](std::string_view) {});
 }
 
 // A fixed-width digit field: byte_number + 1 characters, all consumed

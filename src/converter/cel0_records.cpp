@@ -272,15 +272,7 @@ namespace {
 // Appends the next `count` bytes of `file` to `bytes`: fewer where the file
 // ends.
 void append_from(files::InputFile& file, std::size_t count, std::string& bytes) {
-  const std::string_view ahead = file.peek(count);
-  if (ahead.size() >= count) {  // all of them read ahead
-    bytes.append(ahead.data(), count);
-    file.skip(count);
-    return;
-  }
-  const std::size_t kept = bytes.size();
-  bytes.resize(kept + count);
-  bytes.resize(kept + file.read(reinterpret_cast<unsigned char*>(&bytes[kept]), count));
+  file.take(count, [&bytes](std::string_view part) { bytes.append(part); });
 }
 
 }  // namespace

@@ -56,6 +56,27 @@ public:
     next_ += std::min<std::size_t>(count, static_cast<std::size_t>(end_ - next_));
   }
 
+  // Takes the next `count` bytes (fewer where the file ends), as read()
+  // would, handing them to `each` in the blocks they are read ahead in.
+  template <class Each> void take(std::size_t count, Each each) {
+    while (count > 0) {
+      const std::string_view ahead = peek(1);
+      if (ahead.empty()) {
+        const int c = get();  // the end of the file, or a byte after all
+        if (c < 0)
+          return;
+        const char byte = static_cast<char>(c);
+        each(std::string_view(&byte, 1));
+        --count;
+        continue;
+      }
+      const std::string_view part = ahead.substr(0, count);
+      each(part);
+      skip(part.size());
+      count -= part.size();
+    }
+  }
+
   long long size() const;  // the open file's size in bytes; -1 when it cannot be told
 
   bool at_end() const { return at_end_; }    // a read found no byte
