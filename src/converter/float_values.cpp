@@ -78,6 +78,15 @@ __attribute__((target("ssse3"))) float highest_lane(__m128 lanes) {
   return std::max(std::max(four[0], four[1]), std::max(four[2], four[3]));
 }
 
+// The same of eight lanes: their two halves folded into four first.
+__attribute__((target("avx2"))) float lowest_lane(__m256 lanes) {
+  return lowest_lane(_mm_min_ps(_mm256_castps256_ps128(lanes), _mm256_extractf128_ps(lanes, 1)));
+}
+
+__attribute__((target("avx2"))) float highest_lane(__m256 lanes) {
+  return highest_lane(_mm_max_ps(_mm256_castps256_ps128(lanes), _mm256_extractf128_ps(lanes, 1)));
+}
+
 // After the whole vectors (the first `k` values): the rest kept plainly,
 // then the lanes' range folded in the plain loop's way: a value replaces the
 // range's end only when it lies beyond it.
@@ -139,9 +148,7 @@ __attribute__((target("avx2"))) void keep_avx2(const std::uint8_t* values, long 
     low = _mm256_min_ps(low, _mm256_blendv_ps(infinity, value, valid));
     high = _mm256_max_ps(high, _mm256_blendv_ps(minus_infinity, value, valid));
   }
-  const __m128 lows = _mm_min_ps(_mm256_castps256_ps128(low), _mm256_extractf128_ps(low, 1));
-  const __m128 highs = _mm_max_ps(_mm256_castps256_ps128(high), _mm256_extractf128_ps(high, 1));
-  finish(values, k, count, row, lowest_lane(lows), highest_lane(highs), lowest, highest);
+  finish(values, k, count, row, lowest_lane(low), highest_lane(high), lowest, highest);
 }
 
 // A row with a valid zero goes the plain way: which sign of zero ends its
@@ -222,10 +229,8 @@ __attribute__((target("avx2"))) void fill_avx2(const float* from, long count, fl
   }
   float row_low = lowest, row_high = highest;
   float_values::fill_plain(from + k, count - k, to + k, row_low, row_high);
-  const __m128 lows = _mm_min_ps(_mm256_castps256_ps128(low), _mm256_extractf128_ps(low, 1));
-  const __m128 highs = _mm_max_ps(_mm256_castps256_ps128(high), _mm256_extractf128_ps(high, 1));
-  lowest = std::min(row_low, lowest_lane(lows));
-  highest = std::max(row_high, highest_lane(highs));
+  lowest = std::min(row_low, lowest_lane(low));
+  highest = std::max(row_high, highest_lane(high));
 }
 
 }  // namespace
