@@ -78,9 +78,21 @@ HANDLE start(const std::string& dir, const std::vector<std::string>& argv, HANDL
   PROCESS_INFORMATION child;
   std::wstring line = command_line(argv);
   const std::wstring where = wide(dir.c_str());
-  if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
-                      where.c_str(), &startup, &child))
-    throw std::runtime_error("CreateProcessW failed for " + argv[0]);
+  // Wine, starting many processes at once on a loaded machine, now and then
+  // fails a start that succeeds a moment later: a few tries, further apart.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0)
+      Sleep(200 * attempt);
+    started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                             where.c_str(), &startup, &child);
+    if (!started)
+      error = GetLastError();
+  }
+  if (!started)
+    throw std::runtime_error("CreateProcessW failed for " + argv[0] + ": error " +
+                             std::to_string(error));
   CloseHandle(child.hThread);
   return child.hProcess;
 }
