@@ -1,10 +1,12 @@
 // The heights of 16-bit cell values. A value's height is its scaled sum in
 // extended precision, truncated; a quad's valid values lie between its
 // lowest and highest elevation, so their heights are computed once into a
-// table and each cell takes its height by one look-up: a plain loop, and
-// the same in AVX2 vectors of eight that gather eight heights at once,
-// chosen at run time where the processor has them. Both give the same
-// heights for every input.
+// table and each cell takes its height from it: a plain loop that looks
+// each one up, and vector paths chosen at run time where the processor has
+// AVX2. One computes sixteen heights at once in double precision, for the
+// tables whose every height it gives exactly (those of the quads' own
+// scaling); the other gathers eight heights at once from any table. All
+// give the same heights for every input.
 #ifndef KALVERON_HEIGHTS16_H
 #define KALVERON_HEIGHTS16_H
 
@@ -30,17 +32,27 @@ struct Table {
   unsigned span;  // values in the table
   float slope, intercept;
   std::vector<std::uint32_t> heights;
+  // Whether the vector sums in double precision give every height of the
+  // table, checked value by value when it is made: they may then stand in
+  // for the look-ups.
+  bool summed = false;
 };
 
 // Writes the heights of `count` raw values to `to`.
 void map_plain(const std::int16_t* raw, std::size_t count, std::uint16_t* to, const Table& table);
-// The same eight values at a time (the rest plainly); plain where there
-// are no AVX2 vectors.
-void map_vector(const std::int16_t* raw, std::size_t count, std::uint16_t* to, const Table& table);
-bool has_vectors();  // whether map_vector runs its vectors on this processor
 
-// The one of the two this processor runs best.
 using Map = void (*)(const std::int16_t*, std::size_t, std::uint16_t*, const Table&);
+
+// The vector loops this processor runs, the fastest first: each does the
+// same as map_plain a vector at a time, and the rest plainly. The sums
+// take the gathers' way for a table they do not give exactly.
+struct Path {
+  const char* name;
+  Map map;
+};
+std::vector<Path> vector_paths();
+
+// The fastest of them, or the plain loop where there is none.
 Map best();
 
 }  // namespace heights16
