@@ -1,6 +1,9 @@
 // The five byte primitives the module readers walk with.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include "decimal_field.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -40,6 +43,46 @@ INSTANTIATE_TEST_SUITE_P(
                       DigitCase{{"empty file"}, "", 4, 0, -1},
                       DigitCase{{"negative width reads nothing"}, "5#", -1, 0, '5'}),
     CaseName());
+
+// A number's characters fed as a text, whole or in two parts at every
+// place, read as the same characters fed one at a time: blanks, signs,
+// digits and what ends them, beyond 16 and 32 bits.
+TEST(DecimalField, FedAsATextIsFedACharacterAtATime) {
+  const std::string_view texts[] = {"",
+                                    "   ",
+                                    "00037",
+                                    "  42 ",
+                                    "-0012",
+                                    "+7   ",
+                                    "ab123",
+                                    "99999",
+                                    "12\x1E",
+                                    "- 5",
+                                    "+-3",
+                                    "\t\r 8",
+                                    "32768",
+                                    "032767",
+                                    "1234567890123",
+                                    "4294967297",
+                                    "\x85"
+                                    "12",
+                                    "7-7",
+                                    " +",
+                                    "0"};
+  for (std::string_view text : texts) {
+    decimal_field::DecimalField one_at_a_time;
+    for (char c : text)
+      one_at_a_time.feed(static_cast<unsigned char>(c));
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+      decimal_field::DecimalField as_text;
+      as_text.feed(text.substr(0, split));
+      as_text.feed(text.substr(split));
+      EXPECT_EQ(as_text.value(), one_at_a_time.value()) << '"' << text << "\" at " << split;
+      EXPECT_EQ(as_text.has_digit(), one_at_a_time.has_digit()) << '"' << text << '"';
+      EXPECT_EQ(as_text.beyond_16_bits(), one_at_a_time.beyond_16_bits()) << '"' << text << '"';
+    }
+  }
+}
 
 class GetTarget : public ::testing::TestWithParam<DigitCase> {};
 

@@ -4,6 +4,7 @@
 #define KALVERON_DECIMAL_FIELD_H
 
 #include <cstdint>
+#include <string_view>
 
 #include "files.h"
 #include "low16.h"
@@ -20,7 +21,7 @@ class DecimalField {
 public:
   void feed(int c) {
     if (state_ == State::leading) {
-      if (c == ' ' || (c >= '\t' && c <= '\r'))
+      if (is_blank(c))
         return;
       state_ = State::digits;
       if (c == '+' || c == '-') {
@@ -39,6 +40,29 @@ public:
     }
   }
 
+  // The same as feeding the characters of `text` in turn.
+  void feed(std::string_view text) {
+    std::size_t k = 0;
+    if (state_ == State::leading) {
+      while (k < text.size() && is_blank(text[k]))
+        ++k;
+      if (k == text.size())
+        return;
+      state_ = State::digits;
+      if (text[k] == '+' || text[k] == '-')
+        negative_ = text[k++] == '-';
+    }
+    if (state_ == State::digits) {
+      for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) {
+        magnitude_ = magnitude_ * 10u + static_cast<std::uint32_t>(text[k] - '0');
+        has_digit_ = true;
+        beyond_16_bits_ = beyond_16_bits_ || magnitude_ > 32767;
+      }
+      if (k < text.size())
+        state_ = State::done;
+    }
+  }
+
   bool has_digit() const { return has_digit_; }
   // More than 32767, in magnitude, at any digit: a count no grid can have.
   bool beyond_16_bits() const { return beyond_16_bits_; }
@@ -46,6 +70,8 @@ public:
   std::int16_t value() const { return low16(negative_ ? 0u - magnitude_ : magnitude_); }
 
 private:
+  static bool is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
   enum class State { leading, digits, done };
   State state_ = State::leading;
   bool negative_ = false;
@@ -58,6 +84,12 @@ private:
 // the end of the file) whatever they hold.
 inline DecimalField read_fixed_field(files::InputFile& in, int width) {
   DecimalField field;
+  const std::string_view ahead = in.peek(static_cast<std::size_t>(width));
+  if (ahead.size() >= static_cast<std::size_t>(width)) {  // the usual case: all read ahead
+    field.feed(ahead.substr(0, static_cast<std::size_t>(width)));
+    in.skip(static_cast<std::size_t>(width));
+    return field;
+  }
   for (int k = 0; k < width; ++k) {
     int c = in.get();
     if (c < 0)
