@@ -109,8 +109,9 @@ __attribute__((target("avx2"))) __m256i sixteen_sums(__m256i values, __m256d slo
 }
 
 __attribute__((target("avx2"))) bool sums_give_the_table_avx2(const heights16::Table& table) {
-  if (table.span == 0 || table.lowest < INT16_MIN ||
-      table.lowest + static_cast<long>(table.span) - 1 > INT16_MAX)
+  // Values the sixteen 16-bit lanes hold: the table's lie within 16 bits.
+  if (table.span == 0 || table.lowest < INT16_MIN || table.lowest > INT16_MAX ||
+      table.span - 1 > static_cast<unsigned>(INT16_MAX - table.lowest))
     return false;
   const __m256d slope = _mm256_set1_pd(table.slope);
   const __m256d intercept = _mm256_set1_pd(table.intercept);
