@@ -84,6 +84,8 @@ private:
 // the end of the file) whatever they hold.
 inline DecimalField read_fixed_field(files::InputFile& in, int width) {
   DecimalField field;
+  if (width <= 0)
+    return field;  // nothing to read
   const std::string_view ahead = in.peek(static_cast<std::size_t>(width));
   if (ahead.size() >= static_cast<std::size_t>(width)) {  // the usual case: all read ahead
     field.feed(ahead.substr(0, static_cast<std::size_t>(width)));
