@@ -1,4 +1,5 @@
-// The five byte primitives the module readers walk with.
+// The five byte primitives the module readers walk with, and the decimal
+// numbers they read.
 #include <gtest/gtest.h>
 
 #include <string_view>
