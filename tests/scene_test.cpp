@@ -36,9 +36,9 @@ struct Range {
   int lowest = 32767, highest = -32768;
 };
 
-Range range_of_quad() {
+Range range_of(const sdts::Grid& grid) {
   Range range;
-  for (std::int16_t v : quad().cells) {
+  for (std::int16_t v : grid.cells) {
     if (v > -1000) {
       range.lowest = std::min<int>(range.lowest, v);
       range.highest = std::max<int>(range.highest, v);
@@ -47,12 +47,17 @@ Range range_of_quad() {
   return range;
 }
 
-// The quad as a transfer in `dir`/q, its elevations in `unit`, converted
-// with its scene quad.pov beside quad.tga.
-void convert_quad(const TempDir& dir, const std::string& unit = "METERS") {
+Range range_of_quad() {
+  return range_of(quad());
+}
+
+// The quad (or another grid of its size) as a transfer in `dir`/q, its
+// elevations in `unit`, converted with its scene quad.pov beside quad.tga.
+void convert_quad(const TempDir& dir, const std::string& unit = "METERS",
+                  const sdts::Grid& grid = quad()) {
   dir.make_folder("q");
   ASSERT_TRUE(sdts::write_transfer(dir.file("q/7018"), kRows, kCols,
-                                   sdts::cel0_module(quad(), sdts::Layout::own_leaders), kCell,
+                                   sdts::cel0_module(grid, sdts::Layout::own_leaders), kCell,
                                    unit));
   const RunResult run =
       run_process(dir.path(), {KALVERON_EXE, "--scene", "quad.pov", "q", "quad.tga"}, "", 30000);
@@ -196,6 +201,38 @@ TEST(TopDown, DrawsEveryValidCellAtItsHeightAndNoVoidCell) {
   }
   EXPECT_GE(lake, 5) << "the quad has a lake";
   EXPECT_GE(void_cells, 2 * (kRows + kCols)) << "void on every side";
+}
+
+// A quad of little relief high up, 4000 to 4007 m: the scaled sum of its
+// lowest elevation falls just below 0 (-1.16), and its height wraps to the
+// void height, as the TGA has always written it. The scene still draws
+// every valid cell, the lowest ground (its lake) black at height 0, and no
+// void cell.
+TEST(TopDown, DrawsTheLowestGroundOfAQuadOfLittleReliefHighUp) {
+  const Range range = range_of_quad();
+  sdts::Grid high = quad();
+  for (std::int16_t& v : high.cells)
+    if (v > -1000)
+      v = static_cast<std::int16_t>(4000 + (v - range.lowest) * 7 / (range.highest - range.lowest));
+  TempDir dir;
+  convert_quad(dir, "METERS", high);
+  const RunResult run =
+      render(dir, "quad.pov", "map.png", kCols, kRows, false, {"Declare=TopDown=1"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const Picture picture = read_png(dir.file("map.png"));
+  int lowest = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kCols; ++col) {
+      SCOPED_TRACE(testing::Message() << "row " << row << ", column " << col);
+      const bool drawn = !(picture.blue(row, col) > picture.red(row, col) + 0.1);
+      ASSERT_EQ(drawn, valid(row, col));
+      if (!valid(row, col))
+        continue;
+      EXPECT_NEAR(picture.at(row, col), (high.at(row, col) - 4000) / 7.0 * 60000 / 65535, 0.03);
+      lowest += high.at(row, col) == 4000;
+    }
+  }
+  EXPECT_GE(lowest, 5) << "the quad's lowest ground";
 }
 
 // The undistorted map: the quad's valid cells keep their proportions in a

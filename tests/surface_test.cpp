@@ -69,6 +69,26 @@ TEST(FilledSurface, LeavesValidCellsAsTheyAreAndAGridOfVoidAtZero) {
   EXPECT_TRUE(surface::filled(Rows(0, {}).heights()).empty());
 }
 
+// With the elevations beside the heights (their rows the other way round,
+// the northern first), a cell is valid by its elevation: the lowest ground
+// of a quad whose scaled sum fell just below 0, its height wrapped to just
+// under 65536 (the void height among them), is valid at height 0; a cell
+// of void elevation is void; the top of the scale stays the top.
+TEST(FilledSurface, TakesTheLowestGroundWhoseHeightWrappedAsHeightZero) {
+  const Rows grid(3, {V, 65535, 60010,  // south
+                      65530, 40, 12});
+  const std::int16_t north[] = {4000, 4005, 4002};
+  const std::int16_t south[] = {-32767, 4000, 4007};
+  const std::int16_t* const elevations[] = {north, south};
+  surface::Heights heights = grid.heights();
+  heights.elevations = elevations;
+  EXPECT_EQ(surface::filled(heights), (std::vector<std::uint16_t>{0, 0, 60010,  //
+                                                                  0, 40, 12}));
+  EXPECT_EQ(surface::mask_pgm(heights), std::string("P5\n3 2\n255\n") +
+                                            std::string("\xFF\xFF\xFF", 3) +
+                                            std::string("\0\xFF\xFF", 3));
+}
+
 TEST(SurfaceMask, IsAPgmOfTheValidCellsNorthRowFirst) {
   const Rows grid(3, {V, 0, 5,  // south
                       9, V, V});

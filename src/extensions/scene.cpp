@@ -405,7 +405,8 @@ bool scene::write(kalveron& conversion, const std::string& scene, const Setting&
   const Files files = files_of(scene);
   const int rows = conversion.nrows > 0 ? conversion.nrows : 0;
   const int cols = conversion.ncols > 0 ? conversion.ncols : 0;
-  const surface::Heights heights{conversion.processed_array, rows, cols};
+  // A 30 m quad's elevations tell its void and its lowest ground apart.
+  const surface::Heights heights{conversion.processed_array, rows, cols, conversion.raw_array};
   return write_surface(conversion, heights, files.surface) &&
          write_text(files.mask, surface::mask_pgm(heights)) &&
          write_text(files.scene, scene_head(conversion, files, setting) + kSceneBody);

@@ -8,8 +8,26 @@
 
 #include "cell_values.h"
 
+namespace {
+
+// A quad's own scaling (or a range given, to whose ends the elevations
+// beyond it are taken) puts the sums of its valid elevations within 0 to
+// 60000 but for the rounding of its single-precision slope and intercept, a
+// few hundred at most; a sum below 0 wraps to just under 65536. A valid
+// cell's height beyond the middle of the gap between is such a sum.
+constexpr std::uint16_t kHighestScaled = 62767;
+
+}  // namespace
+
 bool surface::Heights::valid(int row, int col) const {
+  if (elevations)
+    return elevations[row_count - 1 - row][col] >= kLowestValid;
   return rows[row][col] != kVoidHeight;
+}
+
+std::uint16_t surface::Heights::height(int row, int col) const {
+  const std::uint16_t scaled = rows[row][col];
+  return elevations && scaled > kHighestScaled ? 0 : scaled;
 }
 
 std::vector<std::uint16_t> surface::filled(const Heights& heights) {
@@ -26,7 +44,7 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
       if (!heights.valid(i, j))
         continue;
       const std::size_t at = static_cast<std::size_t>(i) * cols + j;
-      out[at] = heights.rows[i][j];
+      out[at] = heights.height(i, j);
       reached[at] = true;
       queue.push_back(static_cast<std::uint32_t>(at));
     }

@@ -13,13 +13,19 @@
 namespace surface {
 
 // A grid of heights as the TGA writer takes it: `rows` row pointers, each
-// to `cols` heights, kVoidHeight for a void cell.
+// to `cols` heights, kVoidHeight for a void cell. With the 16-bit
+// elevations the heights were scaled from (their rows in their own order,
+// the northern row first), a cell is valid by its elevation, and a valid
+// cell whose scaled sum fell just below 0 has the height 0: the TGA writes
+// its height as it wrapped, just under 65536, the void height among them.
 struct Heights {
   const std::uint16_t* const* rows = nullptr;
   int row_count = 0;
   int cols = 0;
+  const std::int16_t* const* elevations = nullptr;
 
   bool valid(int row, int col) const;
+  std::uint16_t height(int row, int col) const;  // of a valid cell
 };
 
 // The heights row by row, each void cell given the height of a valid cell
