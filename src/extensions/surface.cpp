@@ -11,10 +11,11 @@
 namespace {
 
 // A quad's own scaling (or a range given, to whose ends the elevations
-// beyond it are taken) puts the sums of its valid elevations within 0 to
-// 60000 but for the rounding of its single-precision slope and intercept, a
-// few hundred at most; a sum below 0 wraps to just under 65536. A valid
-// cell's height beyond the middle of the gap between is such a sum.
+// beyond it are taken) puts the sums of the elevations its range counts
+// (those above -1000) within 0 to 60000 but for the rounding of its
+// single-precision slope and intercept: -64 to 60064 over every range of
+// 16-bit values. A sum below 0 wraps to just under 65536; a valid cell's
+// height beyond the middle of the gap between is such a sum.
 constexpr std::uint16_t kHighestScaled = 62767;
 
 }  // namespace
