@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
                           range);
       else
         mosaic::run(request.names.size() == 2 ? request.names[1] : "", request.scene,
-                    {request.names[0]}, range);
+                    {request.names[0]}, range, outputs::Form::single);
       break;
     }
     case command_line::Form::batch: {
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
       mosaic::Range range;
       if (!request.range.empty() && !mosaic::parse_range(request.range, range))
         return wrong_range(request.range);
-      mosaic::run(request.mosaic, request.scene, request.names, range);
+      mosaic::run(request.mosaic, request.scene, request.names, range, outputs::Form::mosaic);
       break;
     }
     }

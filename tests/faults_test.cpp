@@ -401,23 +401,12 @@ TEST(Outputs, ThroughALinkReplaceTheFileLinkedTo) {
   TempDir dir;
   write_transfer(dir, true_grid());
   ASSERT_TRUE(dir.make_folder("far"));
-  dir.write("far/target.tga", "the image of an earlier run");
+  dir.write("far/target.tga", tga_layout::image(2, 3));
   std::filesystem::create_symlink("far/target.tga", dir.file("link.tga"));
   const RunResult run = run_process(dir.path(), {KALVERON_EXE, "t", "link.tga"}, "", 30000);
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.tga")));
   EXPECT_EQ(dir.read("far/target.tga"), image_of(true_grid()));
-}
-
-// The files of a folder whose names start with a dot: temporary outputs.
-std::vector<std::string> hidden_files(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::u8path(folder), error))
-    if (entry.path().filename().u8string()[0] == '.')
-      names.push_back(entry.path().filename().u8string());
-  return names;
 }
 
 #ifndef _WIN32
@@ -432,7 +421,8 @@ TEST_P(EndingSignal, LeavesTheEarlierImageWholeAndNoTemporaryFile) {
   dir.write("1234ldef.ddf", sdts::ldef_module(32767, 499));
   dir.write("1234cel0.ddf",
             sdts::cel0_module(sdts::Grid(32767, 499, 100), sdts::Layout::reused_leader));
-  dir.write("out.tga", "the image of an earlier run");
+  const std::string earlier = tga_layout::image(2, 3);
+  dir.write("out.tga", earlier);
   bool caught = false;
   for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
     const pid_t run =
@@ -443,10 +433,10 @@ TEST_P(EndingSignal, LeavesTheEarlierImageWholeAndNoTemporaryFile) {
     ::kill(run, GetParam());
     EXPECT_EQ(wait_for_exit(run), caught ? -1 : 0);
     if (!caught)
-      dir.write("out.tga", "the image of an earlier run");
+      dir.write("out.tga", earlier);
   }
   ASSERT_TRUE(caught) << "the run was never seen writing";
-  EXPECT_EQ(dir.read("out.tga"), "the image of an earlier run");
+  EXPECT_EQ(dir.read("out.tga"), earlier);
   EXPECT_TRUE(hidden_files(dir.path()).empty());
 }
 

@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "t: a directory, not a file",
                     ""},
         WindowsCase{{"an existing output replaced"},
-                    [](const TempDir& dir) { dir.write("out.tga", std::string(9000, 'x')); },
+                    [](const TempDir& dir) { dir.write("out.tga", tga_layout::image(30, 100)); },
                     {"t", "out.tga"},
                     "",
                     0,

@@ -27,9 +27,11 @@ kalveron::kalveron() : kalveron(starting_values_only) {
   ContainerFunction();
 }
 
+// An output the stages have not closed is not whole (a stage gave up, or
+// an exception is passing through): it is discarded, never put in place.
 kalveron::~kalveron() {
   infile1.close();
-  outfile1.close();
+  outfile1.discard();
   if (raw_array)
     de_allocate(raw_array, nrows);
   if (processed_array)

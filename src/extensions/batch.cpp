@@ -60,7 +60,7 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
     } else {
       const std::string scene = scenes ? image.substr(0, image.size() - 4) + ".pov" : std::string();
       if (range.given)
-        mosaic::run(image, scene, {transfer}, range);
+        mosaic::run(image, scene, {transfer}, range, outputs::Form::batch);
       else
         named_conversion::run({transfer, image}, scene);
     }

@@ -25,6 +25,7 @@
 #include "float_values.h"
 #include "iso8211.h"
 #include "named_conversion.h"
+#include "outputs.h"
 #include "scene.h"
 #include "transfer.h"
 
@@ -414,22 +415,31 @@ bool mosaic::parse_range(const std::string& text, Range& range) {
 
 namespace {
 
-// The quads found, each read for its size and its kind, checked against
-// the outputs; false (reported) when one cannot be.
-bool check_quad(Quad& quad, const std::string& output, const std::string& scene, bool placed,
-                KeptWarnings& kept) {
+// A quad found: where it lies (when the mosaic has more than one) and the
+// unit of its elevations; false (reported) when it cannot be placed.
+bool place_quad(Quad& quad, bool placed) {
   std::string why;
   if (placed && !transfer::place_of(quad.modules, quad.place, why)) {
     diagnostics::error("%s", why.c_str());
     return false;
   }
-  kalveron::named_files files;
-  files.ldef = quad.modules.ldef;
-  files.cel0 = quad.modules.cel0;
-  files.output = output;
   quad.unit = transfer::elevation_unit(quad.modules.ddsh);
-  return !named_conversion::outputs_replace_inputs(files, quad.modules, scene) &&
-         read_size(quad, kept);
+  return true;
+}
+
+// The outputs checked against every quad's files, and then each quad read
+// for its size and its kind; false (reported) when one cannot be.
+bool check_quads(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
+                 outputs::Form form, KeptWarnings& kept) {
+  outputs::Inputs inputs;
+  for (const Quad& quad : quads)
+    outputs::add(inputs, quad.modules);
+  if (!outputs::may_write(outputs::of_run(output, scene), inputs, form))
+    return false;
+  for (Quad& quad : quads)
+    if (!read_size(quad, kept))
+      return false;
+  return true;
 }
 
 void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
@@ -438,7 +448,8 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
 }  // namespace
 
 void mosaic::run(const std::string& image, const std::string& scene,
-                 const std::vector<std::string>& transfers, const Range& range) {
+                 const std::vector<std::string>& transfers, const Range& range,
+                 outputs::Form form) {
   std::string output = image;
   std::vector<Quad> quads;
   KeptWarnings kept;
@@ -449,12 +460,12 @@ void mosaic::run(const std::string& image, const std::string& scene,
     found = named_conversion::find_transfer(transfer, quad.modules);
     if (found && output.empty())
       output = named_conversion::default_image(transfer, quad.modules.prefix);
-    found = found && check_quad(quad, output, scene, transfers.size() > 1, kept);
+    found = found && place_quad(quad, transfers.size() > 1);
     quads.push_back(std::move(quad));
     if (!found)
       break;
   }
-  if (found)
+  if (found && check_quads(quads, output, scene, form, kept))
     convert(quads, output, scene, range, kept);
   for (const Quad& quad : quads)
     named_conversion::let_go(quad.transfer);
@@ -464,15 +475,15 @@ void mosaic::run_files(const std::string& ldef, const std::string& cel0, const s
                        const std::string& scene, const Range& range) {
   Quad quad;
   quad.transfer = ldef;
+  transfer::find_beside(ldef, quad.modules);
   quad.modules.ldef = ldef;
   quad.modules.cel0 = cel0;
-  transfer::find_beside(ldef, quad.modules);
   KeptWarnings kept;
   std::vector<Quad> quads;
-  if (check_quad(quad, output, scene, false, kept)) {
-    quads.push_back(std::move(quad));
+  place_quad(quad, false);
+  quads.push_back(std::move(quad));
+  if (check_quads(quads, output, scene, outputs::Form::single, kept))
     convert(quads, output, scene, range, kept);
-  }
 }
 
 namespace {
@@ -502,6 +513,7 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
   if ((scene.empty() || scene::name_is_readable(scene)) &&
       (quads.size() == 1 || place_quads(quads, rows, cols)) &&
       (floats || range_fits_16_bits(range))) {
+    files::OutputSet written;
     kept.note();
     kalveron whole{starting_values_only};
     whole.holds_the_console = false;
@@ -535,6 +547,8 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
         setting.northing += quads[0].row * quads[0].place.cell_y;
         scene::write(whole, scene, setting);
       }
+      if (!diagnostics::run_stopped())
+        outputs::commit(written);
     }
   }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "outputs.h"
+
 namespace mosaic {
 
 // The elevations, in metres, the linear map runs between instead of the
@@ -24,9 +26,11 @@ bool parse_range(const std::string& text, Range& range);
 // raster definition, internal and external spatial reference; they must share the UTM zone, the
 // datum, the cell size and the unit of their elevations, and lie whole cells apart. Where two quads
 // hold a valid elevation for one cell, the first transfer named gives it. A lone transfer needs no
-// placement. Problems are reported; the outcome is diagnostics'.
+// placement. The outputs are checked as outputs.h says (`form`: the command
+// line's, for the way a refusal points) and written as one set. Problems
+// are reported; the outcome is diagnostics'.
 void run(const std::string& output, const std::string& scene,
-         const std::vector<std::string>& transfers, const Range& range);
+         const std::vector<std::string>& transfers, const Range& range, outputs::Form form);
 
 // The same for a lone quad named by its two modules (LDEF CEL0 OUT).
 void run_files(const std::string& ldef, const std::string& cel0, const std::string& output,

@@ -10,6 +10,7 @@
 #include "console.h"
 #include "diagnostics.h"
 #include "files.h"
+#include "outputs.h"
 #include "scene.h"
 #include "transfer.h"
 
@@ -60,6 +61,8 @@ bool files_named(const std::vector<std::string>& names, kalveron::named_files& f
     files.cel0 = names[1];
     files.output = names[2];
     transfer::find_beside(files.ldef, modules);
+    modules.ldef = files.ldef;
+    modules.cel0 = files.cel0;
     return true;
   }
   if (!named_conversion::find_transfer(names[0], modules))
@@ -107,57 +110,23 @@ scene::Setting named_conversion::scene_setting(const transfer::Modules& modules)
   return setting;
 }
 
-// Every file of the transfer counts, through any path or link to it.
-bool named_conversion::outputs_replace_inputs(const kalveron::named_files& files,
-                                              const transfer::Modules& modules,
-                                              const std::string& scene_name) {
-  std::vector<std::string> outputs = {files.output};
-  if (!scene_name.empty()) {
-    const scene::Files scene = scene::files_of(scene_name);
-    outputs.insert(outputs.end(), {scene.scene, scene.surface, scene.mask});
-  }
-  std::vector<std::string> inputs = {modules.catalog, modules.iref, modules.ddsh, modules.rsdf,
-                                     modules.xref};
-  inputs.insert(inputs.end(), modules.listed.begin(), modules.listed.end());
-  for (std::size_t k = 0; k < outputs.size(); ++k) {
-    const char* output = outputs[k].c_str();
-    if (files::same_file(output, files.ldef.c_str()) ||
-        files::same_file(output, files.cel0.c_str())) {
-      diagnostics::error("%s: the output would replace one of the modules read; nothing was "
-                         "written",
-                         output);
-      return true;
-    }
-    for (const std::string& input : inputs) {
-      if (!input.empty() && files::same_file(output, input.c_str())) {
-        diagnostics::error("%s: the output would replace %s, a module of the transfer; "
-                           "nothing was written",
-                           output, input.c_str());
-        return true;
-      }
-    }
-    for (std::size_t j = 0; j < k; ++j) {
-      if (files::same_path(output, outputs[j].c_str())) {
-        diagnostics::error("%s: the scene and the image would be one file; nothing was written",
-                           output);
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
+// The image and the scene are written as one set: they take their names
+// together once all are whole, and a run that stops leaves the earlier ones.
 void named_conversion::run(const std::vector<std::string>& names, const std::string& scene) {
   kalveron::named_files files;
   transfer::Modules modules;
   const bool found = files_named(names, files, modules);
-  if (!found || outputs_replace_inputs(files, modules, scene) ||
+  outputs::Inputs inputs;
+  outputs::add(inputs, modules);
+  if (!found ||
+      !outputs::may_write(outputs::of_run(files.output, scene), inputs, outputs::Form::single) ||
       (!scene.empty() && !scene::name_is_readable(scene))) {
     let_go_archive(names);
     return;
   }
   const scene::Setting setting = scene.empty() ? scene::Setting() : scene_setting(modules);
   const bool warned = diagnostics::exit_status() != 0;
+  files::OutputSet written;
   {
     kalveron conversion(files);
     if (warned)
@@ -165,6 +134,8 @@ void named_conversion::run(const std::vector<std::string>& names, const std::str
     if (!scene.empty() && !diagnostics::run_stopped())
       scene::write(conversion, scene, setting);
   }
+  if (!diagnostics::run_stopped())
+    outputs::commit(written);
   let_go_archive(names);
 }
 

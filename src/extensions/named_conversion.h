@@ -1,7 +1,7 @@
 // One conversion of files named beforehand, as the command line names them,
 // with its scene: the layer above the converter that finds a transfer's
-// modules (transfer.h, archive.h), checks the outputs against the inputs,
-// runs the converter and writes the scene (scene.h).
+// modules (transfer.h, archive.h), checks the outputs (outputs.h), runs the
+// converter, writes the scene (scene.h) and gives the outputs their names.
 #ifndef KALVERON_NAMED_CONVERSION_H
 #define KALVERON_NAMED_CONVERSION_H
 
@@ -30,11 +30,6 @@ void let_go(const std::string& transfer);
 
 // What the scene of a transfer takes from it (transfer.h), problems reported.
 scene::Setting scene_setting(const transfer::Modules& modules);
-
-// Whether an output would take the place of a file the run reads, or of
-// another output: reported, and then nothing is written.
-bool outputs_replace_inputs(const kalveron::named_files& files, const transfer::Modules& modules,
-                            const std::string& scene_name);
 
 }  // namespace named_conversion
 

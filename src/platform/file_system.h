@@ -37,6 +37,10 @@ bool make_folder(const char* path);
 // The file a name leads to through links, named in full; the name itself
 // when that cannot be told.
 std::string file_linked(const char* name);
+// Where a chain of links that starts at `name` ends, dangling or not: the
+// name the last link holds, joined to the folder of that link; `name`
+// itself when it is no link. A loop of links ends where it is found.
+std::string link_end(const char* name);
 // The full name of an existing folder, without a separator at its end but
 // for a root; "" when it is not one.
 std::string real_folder(const char* folder);
@@ -56,7 +60,8 @@ bool same_file(const char* a, const char* b);
 
 // Has `cleanup` called when Ctrl-C, Ctrl-Break or a signal sent to end the
 // process is about to end it; the process then ends as it would have. A
-// signal the process was started to ignore stays ignored.
+// signal the process was started to ignore stays ignored. A file grown past
+// the process's size limit (POSIX's SIGXFSZ) then fails its write instead.
 void on_ending_signals(void (*cleanup)());
 
 }  // namespace file_system

@@ -93,6 +93,24 @@ std::string file_system::file_linked(const char* name) {
   return ::realpath(name, resolved) ? resolved : name;
 }
 
+std::string file_system::link_end(const char* name) {
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {  // the system's own limit on a chain
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+      break;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+      break;
+    const std::string linked(target, static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    path = linked[0] == '/' || slash == std::string::npos ? linked
+                                                          : path.substr(0, slash + 1) + linked;
+  }
+  return path;
+}
+
 std::string file_system::real_folder(const char* folder) {
   char resolved[PATH_MAX];
   return ::realpath(folder, resolved) ? resolved : "";
@@ -150,6 +168,10 @@ extern "C" void clean_up_and_end(int signal_number) {
 
 void file_system::on_ending_signals(void (*cleanup)()) {
   g_cleanup = cleanup;
+  // A write past the process's limit on the size of a file fails (EFBIG)
+  // and is reported as any failed write is, instead of ending the process
+  // with its temporary file left behind.
+  ::signal(SIGXFSZ, SIG_IGN);
   for (int signal_number : kEndingSignals) {
     struct sigaction previous {};
     sigaction(signal_number, nullptr, &previous);

@@ -189,6 +189,12 @@ std::string file_system::file_linked(const char* name) {
   return full.empty() ? name : full;
 }
 
+// A link Windows gives only to an administrator; where one is there and
+// leads to a file, the file.
+std::string file_system::link_end(const char* name) {
+  return file_linked(name);
+}
+
 std::string file_system::real_folder(const char* folder) {
   const DWORD attributes = attributes_of(folder);
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))

@@ -201,6 +201,7 @@ constexpr std::size_t kLongestName = 4096;  // bytes, with the terminating zero
 char g_temporaries[kMostTemporaries][kLongestName];
 std::atomic<bool> g_temporary_used[kMostTemporaries];
 std::atomic<bool> g_ending{false};
+files::OutputSet* g_open_set = nullptr;  // the set closed outputs go to; null: none
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal's handler takes no lock");
 
 void remove_temporaries() {
@@ -232,6 +233,42 @@ int register_temporary(const std::string& path) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The outputs of a run as one set
+// ---------------------------------------------------------------------------
+
+files::OutputSet::OutputSet() : enclosing_(g_open_set) {
+  g_open_set = this;
+}
+
+files::OutputSet::~OutputSet() {
+  remove_from(0);
+  g_open_set = enclosing_;
+}
+
+void files::OutputSet::remove_from(std::size_t first) {
+  for (std::size_t k = first; k < held_.size(); ++k) {
+    file_system::remove(g_temporaries[held_[k].slot]);
+    g_temporary_used[held_[k].slot].store(false);
+  }
+  held_.resize(std::min(first, held_.size()));
+}
+
+bool files::OutputSet::commit(std::string& failed) {
+  for (std::size_t k = 0; k < held_.size(); ++k) {
+    if (!file_system::replace(g_temporaries[held_[k].slot], held_[k].target.c_str())) {
+      const int error = errno;
+      failed = held_[k].target;
+      remove_from(k);
+      errno = error;
+      return false;
+    }
+    g_temporary_used[held_[k].slot].store(false);
+  }
+  held_.clear();
+  return true;
+}
 
 files::OutputFile::~OutputFile() {
   discard();
@@ -271,8 +308,8 @@ bool files::OutputFile::open(const char* name) {
     return fd_ >= 0;
   }
   // A name that is a link to a file is written through: the file it names
-  // is the one replaced.
-  target_ = exists ? file_system::file_linked(name) : name;
+  // is the one replaced, or, where a dangling link leads, made.
+  target_ = exists ? file_system::file_linked(name) : file_system::link_end(name);
   slot_ = register_temporary(paths::folder_part(target_) + ".kalveron-XXXXXX");
   if (slot_ < 0) {
     open_error_ = ENAMETOOLONG;
@@ -356,6 +393,11 @@ bool files::OutputFile::close() {
       error_ = errno;
     fd_ = -1;
   }
+  if (slot_ >= 0 && error_ == 0 && g_open_set) {
+    // Whole, and held by the run's set until every output is.
+    g_open_set->held_.push_back({slot_, target_});
+    slot_ = -1;
+  }
   if (slot_ >= 0) {
     // Whole: it takes the place of the file of its name in one step. Not
     // whole: it goes, and the file of its name stays as it was.
@@ -381,6 +423,16 @@ bool files::same_path(const char* a, const char* b) {
   const std::string folder = absolute_folder(first);
   return !folder.empty() && folder == absolute_folder(second) &&
          paths::same_name(paths::name_of(first), paths::name_of(second));
+}
+
+std::string files::link_end(const std::string& path) {
+  return file_system::link_end(path.c_str());
+}
+
+std::string files::written_to(const std::string& path) {
+  const std::string file = link_end(path);
+  const std::string folder = absolute_folder(file);
+  return folder.empty() ? "" : paths::in_folder(folder, paths::name_of(file));
 }
 
 std::string files::absolute_folder(const std::string& path) {

@@ -105,7 +105,8 @@ private:
 // runs that write one name at once leave one of their files whole. A file
 // that is never closed, or whose writing failed, is never put in place, and
 // an ending signal (Ctrl-C, SIGTERM) removes it. A name that links to a file
-// replaces the file it links to; a device or a FIFO is written in place; a
+// replaces the file it links to (a dangling link: the file is made where it
+// leads); a device or a FIFO is written in place; a
 // folder that takes no new file refuses the output. After the first failed
 // write, further bytes are dropped and the failure is kept for close() to
 // report.
@@ -131,8 +132,9 @@ public:
   void write(const unsigned char* bytes, std::size_t count);
   static constexpr std::size_t buffer_size = std::size_t{1} << 16;
 
-  // Flushes, closes and puts the file in its place; false when any write
-  // failed (or the rename), and then the file of that name stays as it was.
+  // Flushes, closes and puts the file in its place (or, while an OutputSet
+  // is open, hands it to the set); false when any write or the close failed
+  // (or the rename), and then the file of that name stays as it was.
   // Harmless when closed.
   bool close();
   // Closes without putting the file in place: nothing is written.
@@ -151,6 +153,37 @@ private:
   int open_error_ = 0;
   std::string target_;  // the name the temporary file takes when whole; "": written in place
   int slot_ = -1;       // the temporary file's entry in the list of those to remove
+};
+
+// The outputs of one run, put in place as one set. While a set is open, an
+// OutputFile closed whole does not take its name at once: it is held, still
+// a temporary file beside its name, and commit() gives each held file its
+// name, one after another in the order they were closed. An ending signal
+// before the commit removes them all and leaves every earlier file; a set
+// that ends without commit() removes what it holds, and the files of those
+// names stay as they were. The set opened last holds what is closed.
+class OutputSet {
+public:
+  OutputSet();
+  ~OutputSet();  // removes whatever is not committed
+  OutputSet(const OutputSet&) = delete;
+  OutputSet& operator=(const OutputSet&) = delete;
+
+  // Puts every held file in its place. False when one cannot take its name
+  // (errno says why, `failed` names it): the files before it are in place,
+  // it and those after it are removed.
+  bool commit(std::string& failed);
+  std::size_t held() const { return held_.size(); }
+
+private:
+  friend class OutputFile;
+  struct Held {
+    int slot;  // the temporary file's entry in the list of those to remove
+    std::string target;
+  };
+  void remove_from(std::size_t first);
+  std::vector<Held> held_;
+  OutputSet* enclosing_ = nullptr;
 };
 
 // Whether two names name one and the same regular file (another path, a
@@ -181,6 +214,13 @@ bool make_folders(const std::string& path);
 // Whether two names name one file: the same file (same_file), or, for names
 // of files not there yet, the same name in the same folder.
 bool same_path(const char* a, const char* b);
+
+// The name an output named `path` is written to: where the chain of links
+// that starts at it ends, dangling or not; `path` itself when it is no link.
+std::string link_end(const std::string& path);
+// The same in full, in the full path of its folder; "" when that folder
+// cannot be found. Two outputs of one run must not share it.
+std::string written_to(const std::string& path);
 
 // The full path of the folder that holds `path` (which need not exist yet),
 // without a separator at its end; "" when it cannot be found.

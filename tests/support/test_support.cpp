@@ -35,6 +35,23 @@ std::string TempDir::read(const std::string& name) const {
   return content.str();
 }
 
+std::vector<std::string> hidden_files(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::u8path(folder), error))
+    if (entry.path().filename().u8string()[0] == '.')
+      names.push_back(entry.path().filename().u8string());
+  return names;
+}
+
+std::string archived_transfer(const sdts::Grid& grid, const std::string& prefix) {
+  return sdts::gzipped(sdts::tar_archive(
+      {{prefix + "/" + prefix + "ldef.ddf", sdts::ldef_module(grid.rows, grid.cols)},
+       {prefix + "/" + prefix + "cel0.ddf",
+        sdts::cel0_module(grid, sdts::Layout::reused_leader)}}));
+}
+
 // --- Child processes -------------------------------------------------------
 
 RunResult run_with_pipes(const std::string& dir, const std::string& input, int timeout_ms) {

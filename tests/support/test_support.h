@@ -110,6 +110,14 @@ struct StageFixture {
   kalveron converter{starting_values_only};
 };
 
+// The names of the files in a folder that start with a dot: the temporary
+// files of outputs not yet whole.
+std::vector<std::string> hidden_files(const std::string& folder);
+
+// The transfer PREFIX of `grid` as USGS shipped one: a gzipped tar archive of
+// its ldef and cel0 modules.
+std::string archived_transfer(const sdts::Grid& grid, const std::string& prefix);
+
 // The result of one run of the converter.
 struct RunResult {
   int exit_status = -1;  // -1: it did not end in time, or was killed

@@ -36,6 +36,20 @@ inline bool is_void(const std::string& pixel) {
   return pixel == std::string(3, '\0');
 }
 
+// A TGA of rows x cols in the converter's form, every pixel at `height`: an
+// image an earlier run could have left.
+inline std::string image(int rows, int cols, int height = 0x1234) {
+  std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (int size : {cols, rows})
+    tga += {static_cast<char>(size & 0xFF), static_cast<char>(size >> 8 & 0xFF)};
+  tga += {24, 0};
+  const char pixel[] = {static_cast<char>(0xFF), static_cast<char>(height & 0xFF),
+                        static_cast<char>(height >> 8 & 0xFF)};
+  for (long k = 0; k < static_cast<long>(rows) * cols; ++k)
+    tga.append(pixel, 3);
+  return tga;
+}
+
 }  // namespace tga_layout
 
 #endif

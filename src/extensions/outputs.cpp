@@ -1,0 +1,257 @@
+// The checks made of a run's outputs before anything is written, and the
+// commit of the set they are written as. What a file is comes from its
+// first bytes and its size: a TGA's 18-byte header gives the size of its
+// image, a PGM's text header too, a scene of ours opens with its comment.
+#include "outputs.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "diagnostics.h"
+#include "files.h"
+#include "paths.h"
+#include "scene.h"
+
+namespace {
+
+// What stands where an output's name should when the words of a command
+// line were meant as several transfers.
+constexpr char kFolder[] = "a folder";
+constexpr char kArchive[] = "an archive";
+constexpr char kModule[] = "an ISO 8211 module";
+
+// The opening of a file and its size; false when it cannot be read.
+bool opening_of(const std::string& path, std::size_t count, std::string& opening, long long& size) {
+  files::InputFile file;
+  if (!file.open(path.c_str()))
+    return false;
+  size = file.size();
+  opening.resize(count);
+  opening.resize(file.read(reinterpret_cast<unsigned char*>(&opening[0]), count));
+  return size >= 0 && file.read_error() == 0;
+}
+
+unsigned byte_at(std::string_view bytes, std::size_t at) {
+  return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0;
+}
+
+// An uncompressed TGA (colour-mapped, true-colour or grey) whose header
+// gives the file's size: the header, the image ID, the colour map and the
+// pixels, and perhaps the extension area and footer of TGA 2.0 after them.
+bool is_tga(std::string_view opening, long long size) {
+  if (opening.size() < 18)
+    return false;
+  const unsigned type = byte_at(opening, 2), depth = byte_at(opening, 16);
+  if ((type != 1 && type != 2 && type != 3) || byte_at(opening, 1) > 1 ||
+      (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32))
+    return false;
+  const long long map_entries = byte_at(opening, 5) | byte_at(opening, 6) << 8;
+  const long long map_bytes =
+      byte_at(opening, 1) == 1 ? map_entries * ((byte_at(opening, 7) + 7) / 8) : 0;
+  const long long width = byte_at(opening, 12) | byte_at(opening, 13) << 8;
+  const long long height = byte_at(opening, 14) | byte_at(opening, 15) << 8;
+  const long long expected =
+      18 + byte_at(opening, 0) + map_bytes + width * height * ((depth + 7) / 8);
+  constexpr long long kFooter = 26;  // TGA 2.0's, "TRUEVISION-XFILE.\0" at its end
+  return size == expected || size >= expected + kFooter;
+}
+
+// A binary PGM ("P5", width, height, the largest grey, one blank, then one
+// or two bytes a pixel) whose header gives the file's size.
+bool is_pgm(std::string_view opening, long long size) {
+  if (opening.substr(0, 2) != "P5")
+    return false;
+  std::size_t at = 2;
+  long long numbers[3] = {};
+  for (long long& number : numbers) {
+    while (at < opening.size() &&
+           (std::isspace(static_cast<unsigned char>(opening[at])) || opening[at] == '#')) {
+      if (opening[at] == '#')
+        at = opening.find('\n', at);
+      at = at == std::string_view::npos ? opening.size() : at + 1;
+    }
+    const std::size_t first = at;
+    while (at < opening.size() && std::isdigit(static_cast<unsigned char>(opening[at])) &&
+           at - first < 9)
+      number = number * 10 + (opening[at++] - '0');
+    if (at == first)
+      return false;
+  }
+  if (at >= opening.size() || !std::isspace(static_cast<unsigned char>(opening[at])) ||
+      numbers[2] < 1 || numbers[2] > 65535)
+    return false;
+  return size ==
+         static_cast<long long>(at + 1) + numbers[0] * numbers[1] * (numbers[2] < 256 ? 1 : 2);
+}
+
+// A scene this program wrote: it opens with the comment every scene of
+// ours opens with, and declares the images it draws the quad from.
+bool is_our_scene(std::string_view opening) {
+  return opening.substr(0, 15) == "// The quad of " &&
+         opening.find("\n#declare TerrainSurface = ") != std::string_view::npos;
+}
+
+// An ISO 8211 record's leader: five digits of its length, then the leader
+// identifier of a descriptive ('L') or a data record ('D', 'R').
+bool is_iso8211(std::string_view opening) {
+  if (opening.size() < 24)
+    return false;
+  for (std::size_t k = 0; k < 5; ++k)
+    if (!std::isdigit(static_cast<unsigned char>(opening[k])))
+      return false;
+  return opening[6] == 'L' || opening[6] == 'D' || opening[6] == 'R';
+}
+
+bool is_archive(std::string_view opening) {
+  return opening.substr(0, 2) == "\x1F\x8B" ||
+         (opening.size() >= 262 && opening.substr(257, 5) == "ustar");
+}
+
+const char* what_writes(outputs::Kind kind) {
+  switch (kind) {
+  case outputs::Kind::image:
+    return "the image";
+  case outputs::Kind::surface:
+    return "the scene's surface";
+  case outputs::Kind::mask:
+    return "the scene's mask";
+  case outputs::Kind::scene:
+    break;
+  }
+  return "the scene";
+}
+
+// Where a refusal points when the words look like several transfers: an
+// archive, a folder or a module stands where the output's name should be.
+const char* way_out(outputs::Form form) {
+  switch (form) {
+  case outputs::Form::single:
+    return " (to convert several transfers, name a folder for their images: kalveron "
+           "--output-dir DIR TRANSFER...)";
+  case outputs::Form::mosaic:
+    return " (--mosaic takes the name of the image first: kalveron --mosaic OUT.tga "
+           "TRANSFER...)";
+  case outputs::Form::batch:
+    break;
+  }
+  return "";
+}
+
+bool reads(const outputs::Inputs& inputs, const outputs::Output& output) {
+  for (const std::string& input : inputs.modules) {
+    if (files::same_file(output.path.c_str(), input.c_str())) {
+      diagnostics::error("%s: the output would replace one of the modules read; nothing was "
+                         "written",
+                         output.path.c_str());
+      return true;
+    }
+  }
+  for (const std::string& input : inputs.others) {
+    if (!input.empty() && files::same_file(output.path.c_str(), input.c_str())) {
+      diagnostics::error("%s: the output would replace %s, a module of the transfer; nothing "
+                         "was written",
+                         output.path.c_str(), input.c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<outputs::Output> outputs::of_run(const std::string& image, const std::string& scene) {
+  std::vector<Output> all = {{image, Kind::image}};
+  if (!scene.empty()) {
+    const scene::Files files = scene::files_of(scene);
+    all.insert(
+        all.end(),
+        {{files.scene, Kind::scene}, {files.surface, Kind::surface}, {files.mask, Kind::mask}});
+  }
+  return all;
+}
+
+void outputs::add(Inputs& inputs, const transfer::Modules& modules) {
+  inputs.modules.insert(inputs.modules.end(), {modules.ldef, modules.cel0});
+  inputs.others.insert(inputs.others.end(),
+                       {modules.catalog, modules.iref, modules.ddsh, modules.rsdf, modules.xref});
+  inputs.others.insert(inputs.others.end(), modules.listed.begin(), modules.listed.end());
+}
+
+std::string outputs::refusal(const std::string& path, Kind kind) {
+  switch (files::kind_of(path)) {
+  case files::Kind::none:
+  case files::Kind::other:  // a device or a FIFO is written in place
+    return "";
+  case files::Kind::folder:
+    return kFolder;
+  case files::Kind::regular:
+    break;
+  }
+  std::string opening;
+  long long size = 0;
+  if (!opening_of(path, 4096, opening, size))
+    return "";  // the output's own open says why it cannot be replaced
+  if (size == 0)
+    return "";
+  if (kind == Kind::scene  ? is_our_scene(opening)
+      : kind == Kind::mask ? is_pgm(opening, size)
+                           : is_tga(opening, size))
+    return "";
+  if (is_archive(opening))
+    return kArchive;
+  if (is_iso8211(opening))
+    return kModule;
+  return kind == Kind::scene  ? "not a scene this program wrote"
+         : kind == Kind::mask ? "not a PGM image"
+                              : "not a TGA image";
+}
+
+bool outputs::may_write(const std::vector<Output>& outputs, const Inputs& inputs, Form form) {
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    const Output& output = outputs[k];
+    const char* name = output.path.c_str();
+    if (reads(inputs, output))
+      return false;
+    const std::string written = files::written_to(output.path);
+    for (std::size_t j = 0; j < k; ++j) {
+      const char* other = outputs[j].path.c_str();
+      if (files::same_path(name, other)) {
+        diagnostics::error("%s: the scene and the image would be one file; nothing was written",
+                           name);
+        return false;
+      }
+      const std::string other_written = files::written_to(outputs[j].path);
+      if (!written.empty() && paths::compared(written) == paths::compared(other_written)) {
+        diagnostics::error("%s: a link to %s, which %s is written to as well; nothing was written",
+                           name, written.c_str(), other);
+        return false;
+      }
+    }
+    if (written.empty()) {
+      const std::string folder = paths::folder_of(files::link_end(output.path));
+      diagnostics::error("%s: the folder %s does not exist; nothing was written", name,
+                         folder.c_str());
+      return false;
+    }
+    const std::string what = refusal(output.path, output.kind);
+    if (!what.empty()) {
+      const bool transfer_like = what == kFolder || what == kArchive || what == kModule;
+      diagnostics::error("%s: %s, which %s would replace; nothing was written%s", name,
+                         what.c_str(), what_writes(output.kind),
+                         transfer_like ? way_out(form) : "");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool outputs::commit(files::OutputSet& set) {
+  std::string failed;
+  if (set.commit(failed))
+    return true;
+  diagnostics::error("%s: the file written could not take its name (%s)", failed.c_str(),
+                     std::strerror(errno));
+  return false;
+}

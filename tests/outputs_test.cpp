@@ -1,0 +1,428 @@
+// The outputs of the argument forms: which existing files each may replace
+// (only an image, a scene or a mask of its own kind) and which it refuses
+// before anything is written (archives, modules, folders, files of another
+// kind), that no output reaches another through a link, and that a run's
+// outputs take their names as one set: a run that fails or is ended leaves
+// the earlier set whole and no temporary file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "sdts_writer.h"
+#include "test_support.h"
+
+using namespace testing_support;
+
+namespace {
+
+const sdts::Grid kGrid = sdts::quad_terrain(20, 30, 7, true);
+const sdts::Grid kOtherGrid = sdts::quad_terrain(22, 28, 8, false);
+
+// The transfer 7018 of `grid` in the folder `folder` of the test's.
+void write_transfer(const TempDir& dir, const std::string& folder, const sdts::Grid& grid) {
+  dir.make_folder(folder);
+  ASSERT_TRUE(sdts::write_transfer(dir.file(folder + "/7018"), grid.rows, grid.cols,
+                                   sdts::cel0_module(grid, sdts::Layout::own_leaders), 30,
+                                   "METERS"));
+}
+
+RunResult run(const TempDir& dir, const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {KALVERON_EXE};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return run_process(dir.path(), command, "", 30000);
+}
+
+// --- What an output may replace ---------------------------------------------
+
+// A file that stands where an output's name is, and what the refusal calls it.
+struct Existing : NamedCase {
+  std::function<void(const TempDir&, const std::string&)> make;
+  std::string what;  // "" when the output may replace it
+};
+
+const Existing kExisting[] = {
+    {{"an archive of a transfer"},
+     [](const TempDir& dir, const std::string& path) {
+       dir.write(path, archived_transfer(kOtherGrid, "7019"));
+     },
+     "an archive"},
+    {{"a module of a transfer"},
+     [](const TempDir& dir, const std::string& path) {
+       dir.write(path, sdts::ldef_module(20, 30));
+     },
+     "an ISO 8211 module"},
+    {{"a folder"},
+     [](const TempDir& dir, const std::string& path) { dir.make_folder(path); },
+     "a folder"},
+    {{"a text of the user's"},
+     [](const TempDir& dir, const std::string& path) {
+       dir.write(path, "notes of the walk, not to be lost\n");
+     },
+     ""},  // refused as a file of another kind: the form's own words below
+    {{"a TGA whose size disagrees with its header"},
+     [](const TempDir& dir, const std::string& path) {
+       dir.write(path, tga_layout::image(20, 30).substr(0, 1000));
+     },
+     ""},
+};
+
+// An output of a form: the words of the command line, with X where the
+// output's name goes, and what the refusal says of a file of another kind.
+struct OutputForm : NamedCase {
+  std::vector<std::string> arguments;
+  std::string output;      // the output X stands for
+  std::string writer;      // "the image", "the scene", ...
+  std::string other_kind;  // how a file of another kind is named
+  std::string created;     // another output that must not be there after a refusal
+};
+
+const OutputForm kForms[] = {
+    {{"the image of a transfer"}, {"t", "X"}, "X", "the image", "not a TGA image", ""},
+    {{"the image of three names"},
+     {"t/7018ldef.ddf", "t/7018cel0.ddf", "X"},
+     "X",
+     "the image",
+     "not a TGA image",
+     ""},
+    {{"the image with a range"},
+     {"--range", "0:3000", "t", "X"},
+     "X",
+     "the image",
+     "not a TGA image",
+     ""},
+    {{"the mosaic"}, {"--mosaic", "X", "t"}, "X", "the image", "not a TGA image", ""},
+    {{"the scene"},
+     {"--scene", "X", "t", "out.tga"},
+     "X",
+     "the scene",
+     "not a scene this program wrote",
+     "out.tga"},
+    {{"the surface of a scene"},
+     {"--scene", "sc.pov", "t", "out.tga"},
+     "sc-surface.tga",
+     "the scene's surface",
+     "not a TGA image",
+     "out.tga"},
+    {{"the mask of a scene"},
+     {"--scene", "sc.pov", "t", "out.tga"},
+     "sc-mask.pgm",
+     "the scene's mask",
+     "not a PGM image",
+     "sc.pov"},
+    {{"the image of a batch"},
+     {"--output-dir", "L", "--scene", "t"},
+     "L/t.tga",
+     "the image",
+     "not a TGA image",
+     "L/t.pov"},
+};
+
+struct RefusalCase {
+  Existing existing;
+  OutputForm form;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.existing.name << " as " << c.form.name;
+}
+
+std::vector<RefusalCase> refusal_cases() {
+  std::vector<RefusalCase> cases;
+  for (const Existing& existing : kExisting)
+    for (const OutputForm& form : kForms)
+      cases.push_back({existing, form});
+  return cases;
+}
+
+class RefusedOutput : public ::testing::TestWithParam<RefusalCase> {};
+
+// The file is named, nothing is read or written, the file stays as it was.
+TEST_P(RefusedOutput, IsNamedAndKeptAndNothingIsWritten) {
+  const RefusalCase& c = GetParam();
+  TempDir dir;
+  write_transfer(dir, "t", kGrid);
+  dir.make_folder("L");
+  c.existing.make(dir, c.form.output);
+  const bool folder = std::filesystem::is_directory(dir.file(c.form.output));
+  const std::string before = folder ? "" : dir.read(c.form.output);
+  std::vector<std::string> arguments = c.form.arguments;
+  for (std::string& word : arguments)
+    if (word == "X")
+      word = c.form.output;
+
+  const RunResult result = run(dir, arguments);
+  EXPECT_EQ(result.exit_status, 1);
+  const std::string what = c.existing.what.empty() ? c.form.other_kind : c.existing.what;
+  EXPECT_NE(result.err.find("kalveron: " + c.form.output + ": " + what + ", which " +
+                            c.form.writer + " would replace; nothing was written"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.out.find("nrows is:"), std::string::npos) << "the quad was read";
+  EXPECT_EQ(std::filesystem::is_directory(dir.file(c.form.output)), folder);
+  if (!folder) {
+    EXPECT_EQ(dir.read(c.form.output), before);
+  }
+  if (!c.form.created.empty()) {
+    EXPECT_FALSE(dir.exists(c.form.created));
+  }
+  EXPECT_TRUE(hidden_files(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedOutput, ::testing::ValuesIn(refusal_cases()),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                           return identifier(info.param.existing.name) + "_As_" +
+                                  identifier(info.param.form.name);
+                         });
+
+// Each form replaces the outputs of an earlier run of itself (of another
+// quad): the earlier image and the earlier scene set.
+class ReplacedOutput : public ::testing::TestWithParam<OutputForm> {};
+
+TEST_P(ReplacedOutput, IsTheEarlierRunsOwn) {
+  const OutputForm& c = GetParam();
+  TempDir dir;
+  write_transfer(dir, "t", kGrid);
+  write_transfer(dir, "u", kOtherGrid);
+  dir.make_folder("L");
+  std::vector<std::string> earlier = c.arguments, now = c.arguments;
+  for (std::string& word : earlier)
+    if (word == "X")
+      word = c.output;
+  for (std::string& word : now)
+    if (word == "X")
+      word = c.output;
+  // The earlier run converts u under the same names.
+  for (std::string& word : earlier) {
+    if (word == "t")
+      word = "u";
+    else if (word.rfind("t/", 0) == 0)
+      word = "u/" + word.substr(2);
+  }
+  if (c.output == "L/t.tga") {
+    write_transfer(dir, "u2/t", kOtherGrid);
+    earlier = {"--output-dir", "L", "--scene", "u2/t"};
+  }
+  const RunResult first = run(dir, earlier);
+  ASSERT_EQ(first.exit_status, 0) << first.err;
+  const std::string earlier_output = dir.read(c.output);
+  ASSERT_FALSE(earlier_output.empty());
+
+  const RunResult second = run(dir, now);
+  EXPECT_EQ(second.exit_status, 0) << second.err;
+  EXPECT_NE(dir.read(c.output), earlier_output) << c.output << " was not replaced";
+  EXPECT_TRUE(hidden_files(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplacedOutput, ::testing::ValuesIn(kForms), CaseName());
+
+// An empty file holds nothing to lose: any output may take its place.
+TEST(ReplacedOutput, AnEmptyFile) {
+  TempDir dir;
+  write_transfer(dir, "t", kGrid);
+  dir.write("out.tga", "");
+  const RunResult result = run(dir, {"t", "out.tga"});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(dir.read("out.tga").size(), tga_layout::file_size(kGrid.rows, kGrid.cols));
+}
+
+// --- Words that look like several transfers ---------------------------------
+
+struct SeveralCase : NamedCase {
+  std::vector<std::string> arguments;
+  std::string err;  // standard error, whole
+};
+
+class SeveralTransfers : public ::testing::TestWithParam<SeveralCase> {};
+
+// A wildcard of downloads named where one transfer and its image go: the
+// archive named last is refused, the message points to --output-dir, and
+// every archive is as it was.
+TEST_P(SeveralTransfers, AreRefusedAndPointToTheBatch) {
+  TempDir dir;
+  dir.make_folder("dems");
+  dir.write("dems/A.TAR.GZ", archived_transfer(kGrid, "7018"));
+  dir.write("dems/B.TAR.GZ", archived_transfer(kOtherGrid, "7019"));
+  dir.write("dems/C.TAR.GZ", archived_transfer(kOtherGrid, "7020"));
+  write_transfer(dir, "t", kGrid);
+  write_transfer(dir, "u", kOtherGrid);
+  const std::string a = dir.read("dems/A.TAR.GZ"), b = dir.read("dems/B.TAR.GZ");
+  const RunResult result = run(dir, GetParam().arguments);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, GetParam().err);
+  EXPECT_EQ(dir.read("dems/A.TAR.GZ"), a);
+  EXPECT_EQ(dir.read("dems/B.TAR.GZ"), b);
+  EXPECT_TRUE(hidden_files(dir.file("dems")).empty());
+}
+
+const std::string kBatchWay = "; nothing was written (to convert several transfers, name a "
+                              "folder for their images: kalveron --output-dir DIR TRANSFER...)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SeveralTransfers,
+    ::testing::Values(
+        SeveralCase{{"two archives"},
+                    {"dems/A.TAR.GZ", "dems/B.TAR.GZ"},
+                    "kalveron: dems/B.TAR.GZ: an archive, which the image would replace" +
+                        kBatchWay},
+        SeveralCase{{"three archives"},
+                    {"dems/A.TAR.GZ", "dems/B.TAR.GZ", "dems/C.TAR.GZ"},
+                    "kalveron: dems/C.TAR.GZ: an archive, which the image would replace" +
+                        kBatchWay},
+        SeveralCase{{"two folders"},
+                    {"t", "u"},
+                    "kalveron: u: a folder, which the image would replace" + kBatchWay},
+        SeveralCase{{"a folder and a catalog"},
+                    {"t", "u/7018catd.ddf"},
+                    "kalveron: u/7018catd.ddf: an ISO 8211 module, which the image would "
+                    "replace" +
+                        kBatchWay},
+        SeveralCase{{"a mosaic of archives"},
+                    {"--mosaic", "dems/A.TAR.GZ", "dems/B.TAR.GZ"},
+                    "kalveron: dems/A.TAR.GZ: an archive, which the image would replace; "
+                    "nothing was written (--mosaic takes the name of the image first: kalveron "
+                    "--mosaic OUT.tga TRANSFER...)\n"}),
+    CaseName());
+
+// --- Outputs that would be one file -----------------------------------------
+
+#ifndef _WIN32
+// A link among the outputs that leads to another output of the run, dangling
+// or not, is refused before anything is written.
+struct LinkCase : NamedCase {
+  std::string link, target;
+  bool target_exists;
+};
+
+class LinkedOutputs : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkedOutputs, AreRefusedBeforeAnythingIsWritten) {
+  const LinkCase& c = GetParam();
+  TempDir dir;
+  write_transfer(dir, "t", kGrid);
+  if (c.target_exists)
+    dir.write(c.target, tga_layout::image(2, 3));
+  std::filesystem::create_symlink(c.target, dir.file(c.link));
+  const RunResult result = run(dir, {"--scene", "sc.pov", "t", "img.tga"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out.find("nrows is:"), std::string::npos);
+  EXPECT_EQ(dir.exists(c.target) ? dir.read(c.target) : "",
+            c.target_exists ? tga_layout::image(2, 3) : "");
+  for (const char* output : {"sc.pov", "sc-mask.pgm"})
+    EXPECT_FALSE(dir.exists(output) && std::string(output) != c.link) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LinkedOutputs,
+    ::testing::Values(LinkCase{{"dangling surface to image"}, "sc-surface.tga", "img.tga", false},
+                      LinkCase{{"surface to earlier image"}, "sc-surface.tga", "img.tga", true},
+                      LinkCase{{"dangling image to surface"}, "img.tga", "sc-surface.tga", false}),
+    CaseName());
+#endif
+
+// --- One run's outputs as one set ---------------------------------------------
+
+#ifndef _WIN32
+// The four files of a scene run, and their bytes.
+const char* const kSceneSet[] = {"out.tga", "sc.pov", "sc-surface.tga", "sc-mask.pgm"};
+
+std::vector<std::string> set_in(const TempDir& dir) {
+  std::vector<std::string> set;
+  for (const char* name : kSceneSet)
+    set.push_back(dir.read(name));
+  return set;
+}
+
+// A folder with the transfers t (the new run's) and u, and the set a scene
+// run of u left there.
+void earlier_set(const TempDir& dir, const sdts::Grid& grid, const sdts::Grid& other) {
+  write_transfer(dir, "t", grid);
+  write_transfer(dir, "u", other);
+  const RunResult earlier = run(dir, {"--scene", "sc.pov", "u", "out.tga"});
+  ASSERT_EQ(earlier.exit_status, 0) << earlier.err;
+}
+
+// A file grown past the process's limit on a file's size fails its write,
+// as on a full disk: at each of those limits one output of the set is cut
+// short, and the run leaves the earlier set whole. (ulimit sets the
+// limit for the run alone.)
+class ShortWrite : public ::testing::TestWithParam<long> {};
+
+TEST_P(ShortWrite, LeavesTheEarlierSetWhole) {
+  TempDir dir;
+  earlier_set(dir, kGrid, kOtherGrid);
+  const std::vector<std::string> before = set_in(dir);
+  const RunResult result = run_process(dir.path(),
+                                       {"/bin/sh", "-c",
+                                        "ulimit -f " + std::to_string(GetParam()) + " && exec " +
+                                            KALVERON_EXE + " --scene sc.pov t out.tga"},
+                                       "", 30000);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.err.find("could not be written completely"), std::string::npos) << result.err;
+  EXPECT_EQ(set_in(dir), before);
+  EXPECT_TRUE(hidden_files(dir.path()).empty());
+}
+
+// ulimit -f counts blocks of 512 bytes: at 0 the TGA's header fails, at 1
+// its pixels, at 4 the scene, the last written: the TGA and the surface
+// are 1818 bytes, the mask 613, the scene over 2048.
+INSTANTIATE_TEST_SUITE_P(Limits, ShortWrite, ::testing::Values(0, 1, 4));
+
+// An ending signal while the set is written, at the moment each output is
+// seen being written, leaves the earlier set whole and no temporary file.
+struct KillCase {
+  int signal_number;
+  std::size_t writing;  // how many outputs have been seen being written
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+  *os << "signal " << c.signal_number << " while writing output " << c.writing;
+}
+
+class KilledRun : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(KilledRun, LeavesTheEarlierSetWhole) {
+  const KillCase& c = GetParam();
+  TempDir dir;
+  // Large enough to be seen at each output.
+  earlier_set(dir, sdts::quad_terrain(1200, 900, 3, true), sdts::quad_terrain(1200, 900, 4, false));
+  const std::vector<std::string> before = set_in(dir);
+  bool caught = false;
+  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    const pid_t child =
+        start_process(dir.path(), {KALVERON_EXE, "--scene", "sc.pov", "t", "out.tga"});
+    std::set<std::string> seen;
+    for (int k = 0; k < 200000 && seen.size() < c.writing; ++k)
+      for (const std::string& name : hidden_files(dir.path()))
+        seen.insert(name);
+    caught = seen.size() >= c.writing;
+    ::kill(child, c.signal_number);
+    const int status = wait_for_exit(child);
+    if (!caught && status == 0) {
+      // Too quick to be seen: the new set is whole; the earlier one again.
+      earlier_set(dir, sdts::quad_terrain(1200, 900, 3, true),
+                  sdts::quad_terrain(1200, 900, 4, false));
+    }
+  }
+  ASSERT_TRUE(caught) << "the run was never seen writing output " << c.writing;
+  EXPECT_EQ(set_in(dir), before);
+  EXPECT_TRUE(hidden_files(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, KilledRun,
+                         ::testing::Values(KillCase{SIGTERM, 1}, KillCase{SIGTERM, 2},
+                                           KillCase{SIGTERM, 3}, KillCase{SIGINT, 2},
+                                           KillCase{SIGINT, 3}),
+                         [](const ::testing::TestParamInfo<KillCase>& info) {
+                           return std::string(info.param.signal_number == SIGTERM ? "Term"
+                                                                                  : "Interrupt") +
+                                  "WhileWritingOutput" + std::to_string(info.param.writing);
+                         });
+#endif
+
+}  // namespace
