@@ -10,9 +10,12 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <set>
 #include <thread>
 
+#include "failing_allocations.h"
+#include "named_conversion.h"
 #include "sdts_writer.h"
 #include "test_support.h"
 
@@ -327,6 +330,92 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- One run's outputs as one set ---------------------------------------------
 
+// Memory that runs out at any one allocation of a run, the conversion made
+// inside the test: the run stops and leaves the earlier set whole and no
+// temporary file, or, where it could do without, writes the true set.
+struct MemoryCase : NamedCase {
+  bool ten_metre;
+  bool scene;
+};
+
+class MemoryRunsOut : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(MemoryRunsOut, AtEachAllocationLeavesTheEarlierSetOrTheTrueOne) {
+  const MemoryCase& c = GetParam();
+  TempDir dir;
+  for (const char* folder : {"t", "u"}) {
+    dir.make_folder(folder);
+    const unsigned seed = folder[0] == 't' ? 5 : 6;
+    const std::string prefix = dir.file(std::string(folder) + "/7018");
+    const std::string cel0 =
+        c.ten_metre
+            ? sdts::cel0_module(sdts::quad_terrain_10m(24, 20, seed, false),
+                                sdts::Layout::own_leaders)
+            : sdts::cel0_module(sdts::quad_terrain(24, 20, seed, true), sdts::Layout::own_leaders);
+    ASSERT_TRUE(sdts::write_transfer(prefix, 24, 20, cel0, c.ten_metre ? 10 : 30, "METERS"));
+  }
+  std::vector<std::string> names = {"out.tga"};
+  if (c.scene)
+    names.insert(names.end(), {"sc.pov", "sc-surface.tga", "sc-mask.pgm"});
+  const auto set = [&] {
+    std::vector<std::string> bytes;
+    for (const std::string& name : names)
+      bytes.push_back(dir.read(name));
+    return bytes;
+  };
+  std::FILE* reports = std::tmpfile();
+  ASSERT_NE(reports, nullptr);
+  diagnostics::use_stream(reports);
+  ConsoleCapture console;
+  const auto convert = [&](const char* folder) {
+    diagnostics::begin_run();
+    named_conversion::run({dir.file(folder), dir.file("out.tga")},
+                          c.scene ? dir.file("sc.pov") : "");
+  };
+  convert("t");
+  ASSERT_EQ(diagnostics::exit_status(), 0);
+  const std::vector<std::string> true_set = set();
+  convert("u");
+  ASSERT_EQ(diagnostics::exit_status(), 0);
+
+  long allocations = 0;
+  for (long k = 1;; ++k) {
+    const std::vector<std::string> earlier = set();
+    failing_allocations::fail_at(k);
+    bool stopped = false;
+    try {
+      convert("t");
+    } catch (const std::bad_alloc&) {
+      stopped = true;
+    }
+    const bool failed = failing_allocations::failed();
+    allocations = failing_allocations::counted();
+    failing_allocations::fail_at(0);
+    stopped = stopped || diagnostics::run_stopped();  // a warning leaves the set written
+    const std::vector<std::string> left = set();
+    const char* const state = left == earlier    ? "the earlier set"
+                              : left == true_set ? "the true set"
+                                                 : "neither set";
+    EXPECT_STREQ(state, stopped ? "the earlier set" : "the true set")
+        << "allocation " << k << " of " << allocations << " failed";
+    EXPECT_TRUE(hidden_files(dir.path()).empty()) << "allocation " << k << " failed";
+    if (!failed || HasFailure())
+      break;
+    if (!stopped)
+      convert("u");
+  }
+  EXPECT_GT(allocations, 10);
+  diagnostics::use_stream(nullptr);
+  std::fclose(reports);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MemoryRunsOut,
+                         ::testing::Values(MemoryCase{{"image of a 30 m quad"}, false, false},
+                                           MemoryCase{{"scene of a 30 m quad"}, false, true},
+                                           MemoryCase{{"image of a 10 m quad"}, true, false},
+                                           MemoryCase{{"scene of a 10 m quad"}, true, true}),
+                         CaseName());
+
 #ifndef _WIN32
 // The four files of a scene run, and their bytes.
 const char* const kSceneSet[] = {"out.tga", "sc.pov", "sc-surface.tga", "sc-mask.pgm"};
@@ -339,12 +428,18 @@ std::vector<std::string> set_in(const TempDir& dir) {
 }
 
 // A folder with the transfers t (the new run's) and u, and the set a scene
-// run of u left there.
-void earlier_set(const TempDir& dir, const sdts::Grid& grid, const sdts::Grid& other) {
+// run of u left there; gives the set a run of t writes there.
+std::vector<std::string> earlier_set(const TempDir& dir, const sdts::Grid& grid,
+                                     const sdts::Grid& other) {
   write_transfer(dir, "t", grid);
   write_transfer(dir, "u", other);
-  const RunResult earlier = run(dir, {"--scene", "sc.pov", "u", "out.tga"});
-  ASSERT_EQ(earlier.exit_status, 0) << earlier.err;
+  std::vector<std::string> sets[2];
+  for (const char* transfer : {"t", "u"}) {
+    const RunResult made = run(dir, {"--scene", "sc.pov", transfer, "out.tga"});
+    EXPECT_EQ(made.exit_status, 0) << made.err;
+    sets[transfer[0] == 'u'] = set_in(dir);
+  }
+  return sets[0];
 }
 
 // A file grown past the process's limit on a file's size fails its write,
@@ -357,6 +452,7 @@ TEST_P(ShortWrite, LeavesTheEarlierSetWhole) {
   TempDir dir;
   earlier_set(dir, kGrid, kOtherGrid);
   const std::vector<std::string> before = set_in(dir);
+  ASSERT_FALSE(before[0].empty());
   const RunResult result = run_process(dir.path(),
                                        {"/bin/sh", "-c",
                                         "ulimit -f " + std::to_string(GetParam()) + " && exec " +
@@ -374,7 +470,8 @@ TEST_P(ShortWrite, LeavesTheEarlierSetWhole) {
 INSTANTIATE_TEST_SUITE_P(Limits, ShortWrite, ::testing::Values(0, 1, 4));
 
 // An ending signal while the set is written, at the moment each output is
-// seen being written, leaves the earlier set whole and no temporary file.
+// seen being written, leaves the earlier set whole (or, past the renames at
+// its end, the new one) and no temporary file.
 struct KillCase {
   int signal_number;
   std::size_t writing;  // how many outputs have been seen being written
@@ -386,11 +483,13 @@ void PrintTo(const KillCase& c, std::ostream* os) {
 
 class KilledRun : public ::testing::TestWithParam<KillCase> {};
 
-TEST_P(KilledRun, LeavesTheEarlierSetWhole) {
+TEST_P(KilledRun, LeavesTheEarlierSetOrTheNewOne) {
   const KillCase& c = GetParam();
   TempDir dir;
   // Large enough to be seen at each output.
-  earlier_set(dir, sdts::quad_terrain(1200, 900, 3, true), sdts::quad_terrain(1200, 900, 4, false));
+  const sdts::Grid grid = sdts::quad_terrain(1200, 900, 3, true);
+  const sdts::Grid other = sdts::quad_terrain(1200, 900, 4, false);
+  const std::vector<std::string> after = earlier_set(dir, grid, other);
   const std::vector<std::string> before = set_in(dir);
   bool caught = false;
   for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
@@ -402,16 +501,15 @@ TEST_P(KilledRun, LeavesTheEarlierSetWhole) {
         seen.insert(name);
     caught = seen.size() >= c.writing;
     ::kill(child, c.signal_number);
-    const int status = wait_for_exit(child);
-    if (!caught && status == 0) {
-      // Too quick to be seen: the new set is whole; the earlier one again.
-      earlier_set(dir, sdts::quad_terrain(1200, 900, 3, true),
-                  sdts::quad_terrain(1200, 900, 4, false));
-    }
+    wait_for_exit(child);
+    // Seen late, the run may have put its set in place before the signal.
+    const std::vector<std::string> left = set_in(dir);
+    EXPECT_TRUE(left == before || left == after) << "a set of two runs' files";
+    EXPECT_TRUE(hidden_files(dir.path()).empty());
+    if (left == after)
+      earlier_set(dir, grid, other);
   }
   ASSERT_TRUE(caught) << "the run was never seen writing output " << c.writing;
-  EXPECT_EQ(set_in(dir), before);
-  EXPECT_TRUE(hidden_files(dir.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, KilledRun,

@@ -134,9 +134,9 @@ void named_conversion::run(const std::vector<std::string>& names, const std::str
     if (!scene.empty() && !diagnostics::run_stopped())
       scene::write(conversion, scene, setting);
   }
-  if (!diagnostics::run_stopped())
-    outputs::commit(written);
   let_go_archive(names);
+  if (!diagnostics::run_stopped())
+    outputs::commit(written);  // the last step: nothing after it can fail
 }
 
 std::string named_conversion::default_image(const std::string& transfer,

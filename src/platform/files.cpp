@@ -98,10 +98,7 @@ bool files::InputFile::open(const char* name) {
   at_end_ = false;
   error_ = 0;
   if (!buffer_)
-    buffer_.reset(new (std::nothrow) unsigned char[kInputBufferSize]);
-  open_error_ = ENOMEM;
-  if (!buffer_)
-    return false;
+    buffer_.reset(new unsigned char[kInputBufferSize]);
   if ((memory_ = held_file(name))) {
     next_ = reinterpret_cast<const unsigned char*>(memory_->data());
     end_ = next_ + memory_->size();

@@ -24,7 +24,9 @@ public:
   InputFile& operator=(const InputFile&) = delete;
 
   // Opens an existing regular file that can be read: never a directory, a
-  // device, a FIFO or a socket. Any earlier state is forgotten.
+  // device, a FIFO or a socket. Any earlier state is forgotten. Throws
+  // std::bad_alloc when there is no memory for its buffer: a module not read
+  // for want of memory is never taken for one that is not there.
   bool open(const char* name);
   void close();  // harmless when already closed
   bool is_open() const { return fd_ >= 0 || memory_; }
