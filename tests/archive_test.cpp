@@ -5,8 +5,13 @@
 // nothing, and no two transfers of a batch share an image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "archive.h"
 #include "sdts_writer.h"
@@ -360,6 +365,57 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"7018LDEF.DDF", "ldef"}},
                    ""}),
     CaseName());
+
+#ifndef _WIN32
+// The path of a program on PATH; "" where there is none.
+std::string program_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  for (std::size_t at = 0; at <= folders.size();) {
+    std::size_t end = folders.find(':', at);
+    if (end == std::string::npos)
+      end = folders.size();
+    const std::string program = folders.substr(at, end - at) + "/" + name;
+    if (end > at && ::access(program.c_str(), X_OK) == 0)
+      return program;
+    at = end + 1;
+  }
+  return "";
+}
+
+// GNU tar's own archives, in each of its forms (--format=), of a transfer
+// in a deep folder: the modules of the archive the tests write of the
+// transfer at the top. Left out of the Windows build, whose tests run
+// without a tar command.
+class SystemTar : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SystemTar, ArchiveOfADeepFolderHoldsTheModules) {
+  const std::string tar = program_on_path("tar");
+  if (tar.empty())
+    GTEST_SKIP() << "no tar command on PATH";
+  const std::string folder = GetParam() == "ustar" ? prefixed_folder() : deep_folder();
+  TempDir dir;
+  ASSERT_TRUE(dir.make_folder(folder));
+  for (const sdts::TarMember& m : transfer_members(grid_of(1), "7018", true, true, folder))
+    dir.write(m.path, m.bytes);
+  const RunResult run =
+      run_process(dir.path(), {tar, "--format=" + GetParam(), "-cf", "q.tar", "downloads"}, "");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  std::vector<std::pair<std::string, std::string>> files, expected;
+  std::string why;
+  EXPECT_TRUE(archive::regular_members(dir.read("q.tar"), files, why)) << why;
+  ASSERT_TRUE(archive::regular_members(
+      sdts::tar_archive(transfer_members(grid_of(1), "7018", true, true)), expected, why));
+  std::sort(files.begin(), files.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SystemTar, ::testing::Values("gnu", "posix", "ustar"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+#endif
 
 // The archive's spatial reference reaches the scene.
 TEST(Archive, GivesTheSceneItsCellSize) {
