@@ -2,7 +2,8 @@
 // valid modules of both record layouts of the 30 m and the 10 m quads in its
 // input format; in DIR/catalog, for the catalog fuzzer, a catalog and a
 // spatial reference module; in DIR/archive, for the archive fuzzer, gzipped
-// and plain tar archives of a transfer of each kind.
+// and plain tar archives of a transfer of each kind, and in GNU's and pax's
+// forms of a transfer in a deep folder.
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
@@ -37,23 +38,32 @@ int main(int argc, char** argv) {
                               sdts::catalog_module({{"LDEF", "Layer Definition", "7018LDEF.DDF"},
                                                     {"CEL0", "Cell Values", "7018CEL0.DDF"}}));
   written &= sdts::write_file(dir + "/catalog/iref", sdts::iref_module(30, 30));
-  // A transfer of each kind, its modules and a catalog, as an archive.
-  auto transfer = [](const std::string& cel0) {
+  // A transfer of each kind, its modules and a catalog, as an archive; the
+  // 30 m one also in a folder too deep for a header's name field, in the
+  // forms that carry its path in records of their own.
+  auto transfer = [](const std::string& cel0, const std::string& folder = "7018/",
+                     sdts::TarFormat format = sdts::TarFormat::ustar) {
     return sdts::tar_archive(
-        {{"7018/7018CATD.DDF",
+        {{folder + "7018CATD.DDF",
           sdts::catalog_module({{"IREF", "Internal Spatial Reference", "7018IREF.DDF"},
                                 {"DDSH", "Data Dictionary/Schema", "7018DDSH.DDF"},
                                 {"LDEF", "Layer Definition", "7018LDEF.DDF"},
                                 {"CEL0", "Cell Values", "7018CEL0.DDF"}})},
-         {"7018/7018IREF.DDF", sdts::iref_module(30, 30)},
-         {"7018/7018DDSH.DDF", sdts::ddsh_module("METERS")},
-         {"7018/7018LDEF.DDF", sdts::ldef_module(5, 6)},
-         {"7018/7018CEL0.DDF", cel0}});
+         {folder + "7018IREF.DDF", sdts::iref_module(30, 30)},
+         {folder + "7018DDSH.DDF", sdts::ddsh_module("METERS")},
+         {folder + "7018LDEF.DDF", sdts::ldef_module(5, 6)},
+         {folder + "7018CEL0.DDF", cel0}},
+        format);
   };
   const std::string thirty = transfer(sdts::cel0_module(grid, sdts::Layout::reused_leader));
   const std::string ten = transfer(sdts::cel0_module(ten_metre, sdts::Layout::own_leaders));
   written &= sdts::write_file(dir + "/archive/30m.tar.gz", sdts::gzipped(thirty));
   written &= sdts::write_file(dir + "/archive/10m.tar.gz", sdts::gzipped(ten));
   written &= sdts::write_file(dir + "/archive/30m.tar", thirty);
+  const std::string deep = "downloads/" + std::string(160, 'd') + "/7018/";
+  for (sdts::TarFormat format : {sdts::TarFormat::gnu, sdts::TarFormat::pax})
+    written &= sdts::write_file(
+        dir + "/archive/30m-deep-" + (format == sdts::TarFormat::gnu ? "gnu" : "pax") + ".tar",
+        transfer(sdts::cel0_module(grid, sdts::Layout::reused_leader), deep, format));
   return written ? 0 : 1;
 }

@@ -1,11 +1,17 @@
 // Transfers as they were shipped, tar archives gzipped or not, and batches
 // of transfers into one folder: the image from an archive is the image of
-// the same transfer unpacked, a damaged archive is named with what is wrong
-// and writes nothing, and no two transfers of a batch share an image.
+// the same transfer unpacked, whatever form of tar wrote it and however deep
+// its folder, a damaged archive is named with what is wrong and writes
+// nothing, and no two transfers of a batch share an image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "archive.h"
 #include "sdts_writer.h"
@@ -45,6 +51,22 @@ std::vector<sdts::TarMember> transfer_members(const sdts::Grid& grid, const std:
   return members;
 }
 
+// A folder path too long for a header's fields, with letters beyond ASCII:
+// GNU's long-name records or pax's extended headers carry it.
+std::string deep_folder() {
+  return "downloads/" + std::string(90, 'q') +
+         "/H\xC3\xB6henmodelle-\xC3\x9C"
+         "bersicht/" +
+         std::string(100, 'r') + "/7018/";
+}
+
+// One too long for the name field alone, which a slash splits into the
+// ustar form's prefix and name.
+std::string prefixed_folder() {
+  return "downloads/H\xC3\xB6henmodelle-" + std::string(60, 'q') + "/" + std::string(60, 'r') +
+         "/7018/";
+}
+
 std::string image_of(const sdts::Grid& grid) {
   return dialogue_image(sdts::ldef_module(grid.rows, grid.cols),
                         sdts::cel0_module(grid, sdts::Layout::reused_leader));
@@ -76,8 +98,9 @@ TEST_P(Archive, IsReadAsTheTransferUnpackedOrNamedWithWhatIsWrong) {
   }
 }
 
-std::string gzip_of(std::vector<sdts::TarMember> members) {
-  return sdts::gzipped(sdts::tar_archive(members));
+std::string gzip_of(std::vector<sdts::TarMember> members,
+                    sdts::TarFormat format = sdts::TarFormat::ustar) {
+  return sdts::gzipped(sdts::tar_archive(members, format));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,6 +124,29 @@ INSTANTIATE_TEST_SUITE_P(
             [] { return gzip_of(transfer_members(grid_of(1), "7018", true, false, "dem/")); },
             "q.tar.gz",
             ""},
+        ArchiveCase{{"gnu tar of a folder path too long for the header"},
+                    [] {
+                      return gzip_of(
+                          transfer_members(grid_of(1), "7018", true, true, deep_folder()),
+                          sdts::TarFormat::gnu);
+                    },
+                    "q.tgz",
+                    ""},
+        ArchiveCase{{"pax tar of a folder path too long for the header"},
+                    [] {
+                      return sdts::tar_archive(
+                          transfer_members(grid_of(1), "7018", false, true, deep_folder()),
+                          sdts::TarFormat::pax);
+                    },
+                    "q.tar",
+                    ""},
+        ArchiveCase{{"ustar of a folder path in the prefix"},
+                    [] {
+                      return gzip_of(
+                          transfer_members(grid_of(1), "7018", true, true, prefixed_folder()));
+                    },
+                    "q.tar.gz",
+                    ""},
         ArchiveCase{{"gzip of two members"},
                     [] {
                       const std::string tar =
@@ -184,6 +230,192 @@ INSTANTIATE_TEST_SUITE_P(
                     "q.tgz/7018CATD.DDF: names 7018CEL0.DDF for the CEL0 module, which is not in "
                     "q.tgz"}),
     CaseName());
+
+// --- Records ahead of a member ----------------------------------------------
+
+// A GNU long-name record of the path, with its NUL, for the next member.
+sdts::TarMember long_name(const std::string& path) {
+  return {"././@LongLink", path + '\0', 'L'};
+}
+
+// A POSIX extended header of the records as they stand, for the next member
+// ('x') or for all ('g').
+sdts::TarMember extended(const std::string& records, char kind = 'x') {
+  return {"PaxHeaders/x", records, kind};
+}
+
+struct RecordCase : NamedCase {
+  std::vector<sdts::TarMember> members;  // the archive, in the ustar form
+  std::size_t cut;                       // the archive cut to this many bytes; 0: whole
+  std::vector<std::pair<std::string, std::string>> files;  // the files read
+  std::string err;                                         // or why it is refused
+};
+
+class TarRecords : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(TarRecords, NameTheirMemberOrAreRefusedWithWhy) {
+  const RecordCase& c = GetParam();
+  std::string tar = sdts::tar_archive(c.members);
+  if (c.cut != 0)
+    tar.resize(c.cut);
+  // Bytes of their own allocation, so that a read past them is one past
+  // the memory the sanitizers watch.
+  const std::vector<char> bytes(tar.begin(), tar.end());
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string why;
+  EXPECT_EQ(archive::regular_members(std::string_view(bytes.data(), bytes.size()), files, why),
+            c.err.empty());
+  EXPECT_EQ(why, c.err);
+  if (c.err.empty()) {
+    EXPECT_EQ(files, c.files);
+  }
+}
+
+const std::string kDeep = "dem/" + std::string(200, 'd') + "/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TarRecords,
+    ::testing::Values(
+        RecordCase{{"a long name without its nul"},
+                   {{"././@LongLink", "dem/7018LDEF.DDF", 'L'}, {"junk", "ldef"}},
+                   0,
+                   {{"7018LDEF.DDF", "ldef"}},
+                   ""},
+        RecordCase{{"a long name past the end"},
+                   {long_name(kDeep + "7018LDEF.DDF"), {"junk", "ldef"}},
+                   512 + 100,
+                   {},
+                   "a member larger than the archive holds (it ends early)"},
+        RecordCase{{"a long name of no member"},
+                   {{"dem/7018CEL0.DDF", "cel0"}, long_name(kDeep + "7018LDEF.DDF")},
+                   0,
+                   {},
+                   "a long name at byte 1024 belongs to no member"},
+        RecordCase{
+            {"a long name taken by a folder"},
+            {long_name(kDeep + "7018LDEF.DDF"), {"junk", "", '5'}, {"dem/7018CEL0.DDF", "cel0"}},
+            0,
+            {{"7018CEL0.DDF", "cel0"}},
+            ""},
+        RecordCase{{"a long link name and its link passed over"},
+                   {{"././@LongLink", "/dev/" + std::string(200, 'z') + '\0', 'K'},
+                    {"dem/7018CEL0.DDF", "", '2', "/dev/zz"},
+                    {"dem/7018LDEF.DDF", "ldef"}},
+                   0,
+                   {{"7018LDEF.DDF", "ldef"}},
+                   ""},
+        RecordCase{{"two files of one long name"},
+                   {long_name(kDeep + "7018CEL0.DDF"),
+                    {"one", "1"},
+                    long_name("other/" + kDeep + "7018CEL0.DDF"),
+                    {"two", "2"}},
+                   0,
+                   {},
+                   "two members named 7018CEL0.DDF"},
+        RecordCase{{"an extended header path over a long name"},
+                   {long_name(kDeep + "7018LDEF.DDF"),
+                    extended("20 mtime=1700000000\n25 path=dem/7018CEL0.DDF\n"),
+                    {"junk", "cel0"}},
+                   0,
+                   {{"7018CEL0.DDF", "cel0"}},
+                   ""},
+        RecordCase{{"an extended header size"},
+                   {extended("9 size=3\n"), {"dem/7018CEL0.DDF", "abcdefgh"}},
+                   0,
+                   {{"7018CEL0.DDF", "abc"}},
+                   ""},
+        RecordCase{{"an extended header size past the end"},
+                   {extended("20 size=99999999999\n"), {"dem/7018CEL0.DDF", "cel0"}},
+                   0,
+                   {},
+                   "a member larger than the archive holds (it ends early)"},
+        RecordCase{{"an extended header size of too many digits"},
+                   {extended("32 size=99999999999999999999999\n"), {"dem/7018CEL0.DDF", "cel0"}},
+                   0,
+                   {},
+                   "a damaged extended header at byte 0"},
+        RecordCase{{"an extended header record past its end"},
+                   {extended("99 path=dem/7018CEL0.DDF\n"), {"junk", "cel0"}},
+                   0,
+                   {},
+                   "a damaged extended header at byte 0"},
+        RecordCase{{"an extended header record a digit past the end of the archive"},
+                   {extended("9 p=\n")},
+                   512 + 5,
+                   {},
+                   "a damaged extended header at byte 0"},
+        RecordCase{{"an extended header record without its line end"},
+                   {extended("25 path=dem/7018CEL0.DDFF"), {"junk", "cel0"}},
+                   0,
+                   {},
+                   "a damaged extended header at byte 0"},
+        RecordCase{{"an extended header record without an equals sign"},
+                   {{"dem/7018LDEF.DDF", "ldef"}, extended("9 length\n"), {"junk", "cel0"}},
+                   0,
+                   {},
+                   "a damaged extended header at byte 1024"},
+        RecordCase{{"an extended header of no member"},
+                   {extended("25 path=dem/7018CEL0.DDF\n")},
+                   0,
+                   {},
+                   "an extended header at byte 0 belongs to no member"},
+        RecordCase{{"a global header passed over"},
+                   {extended("25 path=dem/7018CEL0.DDF\n", 'g'), {"dem/7018LDEF.DDF", "ldef"}},
+                   0,
+                   {{"7018LDEF.DDF", "ldef"}},
+                   ""}),
+    CaseName());
+
+#ifndef _WIN32
+// The path of a program on PATH; "" where there is none.
+std::string program_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  for (std::size_t at = 0; at <= folders.size();) {
+    std::size_t end = folders.find(':', at);
+    if (end == std::string::npos)
+      end = folders.size();
+    const std::string program = folders.substr(at, end - at) + "/" + name;
+    if (end > at && ::access(program.c_str(), X_OK) == 0)
+      return program;
+    at = end + 1;
+  }
+  return "";
+}
+
+// GNU tar's own archives, in each of its forms (--format=), of a transfer
+// in a deep folder: the modules of the archive the tests write of the
+// transfer at the top. Left out of the Windows build, whose tests run
+// without a tar command.
+class SystemTar : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SystemTar, ArchiveOfADeepFolderHoldsTheModules) {
+  const std::string tar = program_on_path("tar");
+  if (tar.empty())
+    GTEST_SKIP() << "no tar command on PATH";
+  const std::string folder = GetParam() == "ustar" ? prefixed_folder() : deep_folder();
+  TempDir dir;
+  ASSERT_TRUE(dir.make_folder(folder));
+  for (const sdts::TarMember& m : transfer_members(grid_of(1), "7018", true, true, folder))
+    dir.write(m.path, m.bytes);
+  const RunResult run =
+      run_process(dir.path(), {tar, "--format=" + GetParam(), "-cf", "q.tar", "downloads"}, "");
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  std::vector<std::pair<std::string, std::string>> files, expected;
+  std::string why;
+  EXPECT_TRUE(archive::regular_members(dir.read("q.tar"), files, why)) << why;
+  ASSERT_TRUE(archive::regular_members(
+      sdts::tar_archive(transfer_members(grid_of(1), "7018", true, true)), expected, why));
+  std::sort(files.begin(), files.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SystemTar, ::testing::Values("gnu", "posix", "ustar"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+#endif
 
 // The archive's spatial reference reaches the scene.
 TEST(Archive, GivesTheSceneItsCellSize) {

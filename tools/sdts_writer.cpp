@@ -574,36 +574,113 @@ std::vector<Tile<Grid>> neighbour_pair(int rows, int cols, unsigned seed, bool l
   return tiles_of(quad_terrain(rows, 2 * cols - kOverlap, seed, lake), 1, 2, kOverlap);
 }
 
-std::string tar_archive(const std::vector<TarMember>& members) {
+namespace {
+
+std::string octal(unsigned long value, int digits) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%0*lo", digits, value);
+  return text;
+}
+
+// A header block: `name` and `prefix` in their fields as they come (cut to
+// the field), the magic of the form.
+std::string tar_header(const std::string& name, const std::string& prefix, std::size_t size,
+                       char kind, const std::string& link, TarFormat format) {
+  std::string header(512, '\0');
+  auto put = [&header](std::size_t at, const std::string& text, std::size_t width) {
+    header.replace(at, std::min(text.size(), width), text, 0, width);
+  };
+  put(0, name, 100);
+  put(100, octal(0644, 7), 8);
+  put(108, octal(0, 7), 8);
+  put(116, octal(0, 7), 8);
+  put(124, octal(size, 11), 12);
+  put(136, octal(0, 11), 12);
+  put(148, std::string(8, ' '), 8);
+  header[156] = kind;
+  put(157, link, 100);
+  put(257,
+      format == TarFormat::gnu ? std::string("ustar  \0", 8)
+                               : std::string("ustar\0"
+                                             "00",
+                                             8),
+      8);
+  put(345, prefix, 155);
+  unsigned long sum = 0;
+  for (char c : header)
+    sum += static_cast<unsigned char>(c);
+  put(148, octal(sum, 6) + std::string("\0 ", 2), 8);
+  return header;
+}
+
+std::string padded(const std::string& bytes) {
+  return bytes + std::string((512 - bytes.size() % 512) % 512, '\0');
+}
+
+// An extended header's record "LENGTH KEYWORD=VALUE\n", LENGTH counting
+// its own digits.
+std::string pax_record(const std::string& keyword, const std::string& value) {
+  const std::string body = " " + keyword + "=" + value + "\n";
+  std::size_t length = body.size() + 1;
+  while (std::to_string(length).size() + body.size() != length)
+    length = std::to_string(length).size() + body.size();
+  return std::to_string(length) + body;
+}
+
+bool ascii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Where a slash splits `path` into a prefix of at most 155 bytes and a name
+// of 1 to 100; npos where none does.
+std::size_t ustar_split(const std::string& path) {
+  for (std::size_t k = 0; k < path.size() && k <= 155; ++k)
+    if (path[k] == '/' && path.size() - k - 1 <= 100 && k + 1 < path.size())
+      return k;
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::string tar_archive(const std::vector<TarMember>& members, TarFormat format) {
   std::string archive;
   for (const TarMember& member : members) {
-    std::string header(512, '\0');
-    auto put = [&header](std::size_t at, const std::string& text) {
-      header.replace(at, text.size(), text);
-    };
-    auto octal = [](unsigned long value, int digits) {
-      char text[24];
-      std::snprintf(text, sizeof text, "%0*lo", digits, value);
-      return std::string(text);
-    };
-    put(0, member.path.substr(0, 100));
-    put(100, octal(0644, 7));
-    put(108, octal(0, 7));
-    put(116, octal(0, 7));
-    const std::size_t size = member.kind == '0' ? member.bytes.size() : 0;
-    put(124, octal(size, 11));
-    put(136, octal(0, 11));
-    put(148, std::string(8, ' '));
-    header[156] = member.kind;
-    put(157, member.link.substr(0, 100));
-    put(257, std::string("ustar\0", 6) + "00");
-    unsigned long sum = 0;
-    for (char c : header)
-      sum += static_cast<unsigned char>(c);
-    put(148, octal(sum, 6) + std::string("\0 ", 2));
-    archive += header;
+    const std::string& path = member.path;
+    const bool fits = path.size() <= 100 && (format != TarFormat::pax || ascii(path));
+    const bool link_fits =
+        member.link.size() <= 100 && (format != TarFormat::pax || ascii(member.link));
+    std::string name = path, prefix;
+    if (!fits && format != TarFormat::gnu) {
+      const std::size_t split = ustar_split(path);
+      if (split != std::string::npos && (format == TarFormat::ustar || ascii(path))) {
+        prefix = path.substr(0, split);
+        name = path.substr(split + 1);
+      } else if (format == TarFormat::ustar) {
+        throw std::invalid_argument("a path the ustar form cannot hold: " + path);
+      }
+    }
+    const bool split = !prefix.empty();
+    if (format == TarFormat::gnu) {
+      // The long name's data is the path and a NUL.
+      if (!fits)
+        archive +=
+            tar_header("././@LongLink", "", path.size() + 1, 'L', "", format) + padded(path + '\0');
+      if (!link_fits)
+        archive += tar_header("././@LongLink", "", member.link.size() + 1, 'K', "", format) +
+                   padded(member.link + '\0');
+    } else if (format == TarFormat::pax && ((!fits && !split) || !link_fits)) {
+      const std::string records = (!fits && !split ? pax_record("path", path) : "") +
+                                  (!link_fits ? pax_record("linkpath", member.link) : "");
+      archive += tar_header("PaxHeaders/" + path.substr(path.find_last_of('/') + 1), "",
+                            records.size(), 'x', "", format) +
+                 padded(records);
+    }
+    const bool has_data = !(member.kind >= '1' && member.kind <= '6');
+    const std::size_t size = has_data ? member.bytes.size() : 0;
+    archive += tar_header(name, prefix, size, member.kind, member.link, format);
     if (size > 0)
-      archive += member.bytes + std::string((512 - size % 512) % 512, '\0');
+      archive += padded(member.bytes);
   }
   return archive + std::string(1024, '\0');
 }

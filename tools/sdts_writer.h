@@ -155,7 +155,8 @@ std::vector<Tile<Grid>> neighbour_pair(int rows, int cols, unsigned seed, bool l
 
 // One member of a tar archive: its path in the archive, its bytes, and its
 // kind as the header's type flag gives it ('0' a regular file, '2' a
-// symbolic link to `link`, '5' a folder, ...).
+// symbolic link to `link`, '5' a folder, ...; a record such as a long name
+// 'L' or an extended header 'x' is written as given, its bytes its data).
 struct TarMember {
   std::string path, bytes;
   char kind;
@@ -165,8 +166,18 @@ struct TarMember {
       : path(std::move(path_)), bytes(std::move(bytes_)), kind(kind_), link(std::move(link_)) {}
 };
 
-// A POSIX ustar archive of the members, closed by its two blocks of zeros.
-std::string tar_archive(const std::vector<TarMember>& members);
+// The forms GNU tar writes archives in (its --format=ustar, gnu and posix),
+// which differ in how they write a path longer than the header's 100-byte
+// name field, or a link longer than its link field: ustar splits the path
+// at a slash between the prefix field (155 bytes) and the name field, and
+// has no way for one that does not split so; gnu puts a long-name record
+// (kind 'L', 'K' for a link) ahead of the member; pax an extended header
+// (kind 'x') of "path=" or "linkpath=", also for one not in ASCII.
+enum class TarFormat { ustar, gnu, pax };
+
+// An archive of the members in that form, closed by its two blocks of
+// zeros. Throws std::invalid_argument for a path the ustar form cannot hold.
+std::string tar_archive(const std::vector<TarMember>& members, TarFormat format = TarFormat::ustar);
 
 // The bytes as one gzip stream.
 std::string gzipped(const std::string& bytes);

@@ -4,12 +4,15 @@
 // block (its name in bytes 0-99, its size in octal digits in bytes
 // 124-135, the checksum of the header in bytes 148-155, its kind in byte
 // 156, and in the POSIX ustar form a prefix of the name in bytes 345-499),
-// then its bytes padded to whole blocks. Two blocks of zeros end it. The
-// sizes are checked against what the archive holds, so no header can make
-// the reader look outside it, and the inflated bytes are bounded by the
-// gzip stream's own size, so no stream can take memory out of proportion
-// to it: the members are the archive's bytes once more, and nothing else
-// is kept of it.
+// then its bytes padded to whole blocks. Two blocks of zeros end it. A path
+// too long for those fields, or not in ASCII, comes in a record of its own
+// ahead of its member, made like a member: GNU tar's long name (kind 'L',
+// its data the path) or a POSIX extended header (kind 'x', its data records
+// of "path=" and others). The sizes are checked against what the archive
+// holds, so no header or record can make the reader look outside it, and
+// the inflated bytes are bounded by the gzip stream's own size, so no
+// stream can take memory out of proportion to it: the members are the
+// archive's bytes once more, and nothing else is kept of it.
 #include "archive.h"
 
 #include <algorithm>
@@ -91,6 +94,81 @@ bool all_zero(std::string_view block) {
   return std::all_of(block.begin(), block.end(), [](char c) { return c == '\0'; });
 }
 
+// What the records ahead of a member say of it: a GNU long name, and a POSIX
+// extended header's path and size, which stand for its header's. `what` and
+// `at` name the first of them, for an archive that ends before its member.
+struct Pending {
+  std::string_view long_name, path;
+  bool has_long_name = false, has_path = false, has_size = false;
+  unsigned long long size = 0;
+  const char* what = nullptr;
+  std::size_t at = 0;
+};
+
+// A decimal number of nothing but digits, at most `most`.
+bool decimal(std::string_view text, unsigned long long most, unsigned long long& value) {
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (value > most / 10 || digit > most - value * 10)
+      return false;
+    value = value * 10 + digit;
+  }
+  return !text.empty();
+}
+
+// An extended header's records, each "LENGTH KEYWORD=VALUE\n" with LENGTH the
+// decimal length of the whole record. Its path and size are kept (an empty
+// value drops an earlier one); other keywords are passed over. False when a
+// record is malformed or runs past the header's data.
+bool read_extended_header(std::string_view data, Pending& pending) {
+  while (!data.empty()) {
+    const std::size_t space = data.find(' ');
+    unsigned long long length;
+    if (space == std::string_view::npos || !decimal(data.substr(0, space), data.size(), length) ||
+        length < space + 3 || data[length - 1] != '\n')
+      return false;
+    const std::string_view record = data.substr(space + 1, length - space - 2);
+    data.remove_prefix(length);
+    const std::size_t equals = record.find('=');
+    if (equals == std::string_view::npos || equals == 0)
+      return false;
+    const std::string_view keyword = record.substr(0, equals);
+    const std::string_view value = record.substr(equals + 1);
+    if (keyword == "path") {
+      pending.path = value;
+      pending.has_path = !value.empty();
+    } else if (keyword == "size") {
+      pending.has_size = !value.empty();
+      if (pending.has_size && !decimal(value, ~0ULL, pending.size))
+        return false;
+    }
+  }
+  return true;
+}
+
+// A member's name: the last part of its path, which an extended header's
+// path gives, or else a long name, or else the header (its name field,
+// joined to its prefix field in the POSIX ustar form). A path read from
+// records ends at its first NUL, as a name in a header field does.
+std::string name_of(const Pending& pending, std::string_view header) {
+  std::string_view path;
+  std::string joined;
+  if (pending.has_path || pending.has_long_name) {
+    path = pending.has_path ? pending.path : pending.long_name;
+    path = path.substr(0, path.find('\0'));
+  } else {
+    joined = text_field(header, 0, 100);
+    if (text_field(header, 257, 6) == "ustar" && !text_field(header, 345, 155).empty())
+      joined = text_field(header, 345, 155) + "/" + joined;
+    path = joined;
+  }
+  const std::size_t slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 }  // namespace
 
 bool archive::is_archive_name(const std::string& path) {
@@ -156,10 +234,17 @@ bool archive::regular_members(std::string_view tar,
   files.clear();
   std::size_t at = 0;
   std::size_t members = 0;
+  Pending pending;
   while (at + kBlock <= tar.size()) {
     const std::string_view header = tar.substr(at, kBlock);
-    if (all_zero(header))
+    if (all_zero(header)) {
+      if (pending.what != nullptr) {
+        why = std::string(pending.what) + " at byte " + std::to_string(pending.at) +
+              " belongs to no member";
+        return false;
+      }
       return true;  // the end of the archive
+    }
     unsigned long long size;
     if (!checksum_holds(header) || !octal_field(header, 124, 12, size)) {
       why = "a damaged tar header at byte " + std::to_string(at);
@@ -169,22 +254,44 @@ bool archive::regular_members(std::string_view tar,
       why = "more members than a transfer has";
       return false;
     }
+    const std::size_t header_at = at;
     at += kBlock;
     const char kind = header[156];
+    // GNU's long names and long link names, and POSIX extended headers for
+    // the next member ('X' Solaris's older name for them) or for all (global,
+    // 'g': passed over, since it could only rename every member alike).
+    const bool is_long_name = kind == 'L' || kind == 'K';
+    const bool is_extended = kind == 'x' || kind == 'X';
+    const bool is_record = is_long_name || is_extended || kind == 'g';
+    if (!is_record && pending.has_size)
+      size = pending.size;
     // Links, devices, folders and FIFOs carry no data; every other kind
     // does, and its data is passed over unless it is a regular file.
     const bool has_data = !(kind >= '1' && kind <= '6');
-    const std::size_t data =
-        has_data ? static_cast<std::size_t>(std::min<unsigned long long>(size, tar.size())) : 0;
     if (has_data && size > tar.size() - at) {
       why = "a member larger than the archive holds (it ends early)";
       return false;
     }
+    const std::string_view data = tar.substr(at, has_data ? static_cast<std::size_t>(size) : 0);
+    at += (data.size() + kBlock - 1) / kBlock * kBlock;
+    if (is_record) {
+      if (pending.what == nullptr && kind != 'g') {
+        pending.what = kind == 'L'   ? "a long name"
+                       : kind == 'K' ? "a long link name"
+                                     : "an extended header";
+        pending.at = header_at;
+      }
+      if (kind == 'L') {
+        pending.long_name = data;
+        pending.has_long_name = true;
+      } else if (is_extended && !read_extended_header(data, pending)) {
+        why = "a damaged extended header at byte " + std::to_string(header_at);
+        return false;
+      }
+      continue;
+    }
     if (kind == '0' || kind == '\0' || kind == '7') {
-      std::string path = text_field(header, 0, 100);
-      if (text_field(header, 257, 6) == "ustar" && !text_field(header, 345, 155).empty())
-        path = text_field(header, 345, 155) + "/" + path;
-      const std::string name = path.substr(path.find_last_of('/') + 1);
+      const std::string name = name_of(pending, header);
       if (!name.empty() && name != "." && name != "..") {
         for (const auto& file : files) {
           if (file.first == name) {
@@ -192,10 +299,10 @@ bool archive::regular_members(std::string_view tar,
             return false;
           }
         }
-        files.emplace_back(name, std::string(tar.substr(at, data)));
+        files.emplace_back(name, std::string(data));
       }
     }
-    at += (data + kBlock - 1) / kBlock * kBlock;
+    pending = Pending();  // they were this member's
   }
   why = tar.empty()        ? "an empty file"
         : at == tar.size() ? "the archive ends early (without its closing blocks)"
