@@ -17,12 +17,14 @@
 
 namespace {
 
-int wrong_range(const std::string& range) {
-  std::fprintf(stderr,
-               "kalveron: --range %s: not LOW:HIGH, two numbers of metres, LOW below "
-               "HIGH\n%s",
-               range.c_str(), command_line::usage());
-  return 2;
+// The range a command line gives, or none; false (reported, the exit status
+// 2) when it is not one.
+bool range_of(const command_line::Request& request, mosaic::Range& range) {
+  std::string why;
+  if (request.range.empty() || mosaic::parse_range(request.range, range, why))
+    return true;
+  std::fputs(command_line::wrong_line(why).c_str(), stderr);
+  return false;
 }
 
 }  // namespace
@@ -50,12 +52,12 @@ int main(int argc, char** argv) {
       std::printf("%s\n", command_line::version().c_str());
       return 0;
     case command_line::Form::wrong:
-      std::fprintf(stderr, "kalveron: %s\n%s", request.problem.c_str(), command_line::usage());
+      std::fputs(command_line::wrong_line(request.problem).c_str(), stderr);
       return 2;
     case command_line::Form::convert: {
       mosaic::Range range;
-      if (!request.range.empty() && !mosaic::parse_range(request.range, range))
-        return wrong_range(request.range);
+      if (!range_of(request, range))
+        return 2;
       if (!range.given)
         named_conversion::run(request.names, request.scene);
       else if (request.names.size() == 3)
@@ -68,14 +70,14 @@ int main(int argc, char** argv) {
     }
     case command_line::Form::batch: {
       mosaic::Range range;
-      if (!request.range.empty() && !mosaic::parse_range(request.range, range))
-        return wrong_range(request.range);
+      if (!range_of(request, range))
+        return 2;
       return batch::run(request.output_dir, request.names, request.scenes, range);
     }
     case command_line::Form::mosaic: {
       mosaic::Range range;
-      if (!request.range.empty() && !mosaic::parse_range(request.range, range))
-        return wrong_range(request.range);
+      if (!range_of(request, range))
+        return 2;
       mosaic::run(request.mosaic, request.scene, request.names, range, outputs::Form::mosaic);
       break;
     }

@@ -75,8 +75,8 @@ TEST_P(ArgumentForm, DoesWhatItSays) {
                                              : c.out;
   EXPECT_EQ(result.out, out);
   EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), c.err);
-  if (c.out != "usage" && c.exit_status == 2) {
-    EXPECT_EQ(result.err, c.err + command_line::usage());
+  if (c.exit_status == 2) {
+    EXPECT_EQ(result.err, c.err) << "one line, and no more";
   }
   if (!c.tga.empty()) {
     EXPECT_EQ(dir.read(c.tga), expected_tga);
@@ -86,6 +86,8 @@ TEST_P(ArgumentForm, DoesWhatItSays) {
     EXPECT_FALSE(dir.exists("1234.tga"));
   }
 }
+
+const std::string kSeeHelp = "; kalveron --help shows the usage\n";
 
 const std::string kLongName = "quads/the_quad_we_walked_through_in_the_summer_of_2024.tga";
 
@@ -118,31 +120,73 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--output-dir", "out"},
                  2,
                  "",
-                 "kalveron: no transfers named\n",
+                 "kalveron: no transfers named" + kSeeHelp,
                  ""},
         FormCase{{"batch scene with a name"},
                  {"--output-dir=out", "--scene=s.pov", "1234ldef.ddf"},
                  2,
                  "",
                  "kalveron: --scene takes no name in a batch: each scene is named after its "
-                 "image\n",
+                 "image" +
+                     kSeeHelp,
                  ""},
         FormCase{{"help among names"}, {"1234ldef.ddf", "--help"}, 0, "usage", "", ""},
         FormCase{{"version"}, {"--version"}, 0, "kalveron 1.1.0 (" KALVERON_PLATFORM ")\n", "", ""},
-        FormCase{
-            {"unknown option"}, {"--fast", "."}, 2, "", "kalveron: unknown option --fast\n", ""},
-        FormCase{{"no names"}, {"--scene", "s.pov"}, 2, "", "kalveron: no files named\n", ""},
-        FormCase{{"four names"},
-                 {"a", "b", "c", "d"},
+        FormCase{{"unknown option"},
+                 {"--fast", "."},
                  2,
                  "",
-                 "kalveron: more names than LDEF CEL0 OUT.tga\n",
+                 "kalveron: unknown option --fast" + kSeeHelp,
                  ""},
+        FormCase{
+            {"no names"}, {"--scene", "s.pov"}, 2, "", "kalveron: no files named" + kSeeHelp, ""},
+        FormCase{
+            {"four names"},
+            {"a", "b", "c", "d"},
+            2,
+            "",
+            "kalveron: 4 names, more than LDEF CEL0 OUT.tga (to convert several transfers, name "
+            "a folder for their images: --output-dir DIR TRANSFER...)" +
+                kSeeHelp,
+            ""},
         FormCase{{"scene without its name"},
                  {".", "--scene"},
                  2,
                  "",
-                 "kalveron: --scene needs the name of the scene file\n",
+                 "kalveron: --scene needs the name of the scene file" + kSeeHelp,
+                 ""},
+        FormCase{{"a scene file named in a batch"},
+                 {"--output-dir", "L", "--scene", "my.pov", "1234ldef.ddf"},
+                 2,
+                 "",
+                 "kalveron: --scene takes no name with --output-dir, where each scene is named "
+                 "after its image: my.pov would be read as a transfer" +
+                     kSeeHelp,
+                 ""},
+        FormCase{{"range below the void"},
+                 {"--range", "-2000:100", "1234ldef.ddf", "1234cel0.ddf", "out.tga"},
+                 2,
+                 "",
+                 "kalveron: --range -2000:100: LOW must lie above -1000 m, where the void begins" +
+                     kSeeHelp,
+                 ""},
+        FormCase{{"range beyond a million metres"},
+                 {"--range", "0:1e9", "1234ldef.ddf", "1234cel0.ddf", "out.tga"},
+                 2,
+                 "",
+                 "kalveron: --range 0:1e9: HIGH must lie below 1000000 m" + kSeeHelp,
+                 ""},
+        FormCase{{"range reversed"},
+                 {"--output-dir", "L", "--range=300:200", "1234ldef.ddf"},
+                 2,
+                 "",
+                 "kalveron: --range 300:200: LOW must lie below HIGH" + kSeeHelp,
+                 ""},
+        FormCase{{"range not numbers"},
+                 {"--mosaic", "m.tga", "--range", "low:high", "."},
+                 2,
+                 "",
+                 "kalveron: --range low:high: not LOW:HIGH, two numbers of metres" + kSeeHelp,
                  ""},
         FormCase{{"missing ldef"},
                  {"none.ddf", "1234cel0.ddf", "out.tga"},

@@ -2,6 +2,7 @@
 // ends them, so that a name may start with a dash.
 #include "command_line.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "arguments.h"
@@ -74,6 +75,16 @@ bool is_batch(int argc, const char* const* argv) {
   return false;
 }
 
+// Whether a word names a POV-Ray scene: it ends in .pov, in either case.
+bool names_a_scene(const std::string& word) {
+  if (word.size() < 4)
+    return false;
+  std::string ending = word.substr(word.size() - 4);
+  for (char& c : ending)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending == ".pov";
+}
+
 }  // namespace
 
 command_line::Request command_line::parse(int argc, const char* const* argv) {
@@ -95,6 +106,10 @@ command_line::Request command_line::parse(int argc, const char* const* argv) {
       request.form = Form::version;
       return request;
     } else if (batch && argument == "--scene") {
+      if (k + 1 < argc && names_a_scene(argv[k + 1]))
+        return wrong(std::string("--scene takes no name with --output-dir, where each scene is "
+                                 "named after its image: ") +
+                     argv[k + 1] + " would be read as a transfer");
       request.scenes = true;
     } else if (argument == "--output-dir" || argument.rfind("--output-dir=", 0) == 0) {
       if (argument == "--output-dir" && k + 1 == argc)
@@ -138,13 +153,19 @@ command_line::Request command_line::parse(int argc, const char* const* argv) {
     return request;
   }
   if (request.names.size() > 3)
-    return wrong("more names than LDEF CEL0 OUT.tga");
+    return wrong(std::to_string(request.names.size()) +
+                 " names, more than LDEF CEL0 OUT.tga (to convert several transfers, name a "
+                 "folder for their images: --output-dir DIR TRANSFER...)");
   request.form = Form::convert;
   return request;
 }
 
 const char* command_line::usage() {
   return kUsage;
+}
+
+std::string command_line::wrong_line(const std::string& problem) {
+  return "kalveron: " + problem + "; kalveron --help shows the usage\n";
 }
 
 std::string command_line::version() {

@@ -37,6 +37,10 @@ Request parse(int argc, const char* const* argv);
 // The usage, as --help prints it.
 const char* usage();
 
+// What a wrong command line gets on standard error: one line that says what
+// is wrong and where the usage is.
+std::string wrong_line(const std::string& problem);
+
 // "kalveron 1.1.0 (Linux)": the version, and the system it was built for.
 std::string version();
 

@@ -394,11 +394,11 @@ bool range_fits_16_bits(const mosaic::Range& range) {
 
 }  // namespace
 
-bool mosaic::parse_range(const std::string& text, Range& range) {
+bool mosaic::parse_range(const std::string& text, Range& range, std::string& why) {
+  range.given = false;
   const std::size_t colon = text.find(':');
-  if (colon == std::string::npos)
-    return false;
-  const std::string low = text.substr(0, colon), high = text.substr(colon + 1);
+  const std::string low = text.substr(0, colon);
+  const std::string high = colon == std::string::npos ? "" : text.substr(colon + 1);
   char* low_end = nullptr;
   char* high_end = nullptr;
   range.low = std::strtod(low.c_str(), &low_end);
@@ -406,10 +406,18 @@ bool mosaic::parse_range(const std::string& text, Range& range) {
   auto decimal = [](const std::string& text) {
     return !text.empty() && text.find_first_not_of("+-.0123456789eE") == std::string::npos;
   };
-  // Elevations that count lie above -1000: a range below that holds none.
-  range.given = decimal(low) && decimal(high) && *low_end == '\0' && *high_end == '\0' &&
-                std::isfinite(range.low) && std::isfinite(range.high) && range.low < range.high &&
-                range.low > -1000 && range.high < 1e6;
+  const std::string named = "--range " + text + ": ";
+  if (colon == std::string::npos || !decimal(low) || !decimal(high) || *low_end != '\0' ||
+      *high_end != '\0' || !std::isfinite(range.low) || !std::isfinite(range.high))
+    why = named + "not LOW:HIGH, two numbers of metres";
+  else if (!(range.low < range.high))
+    why = named + "LOW must lie below HIGH";
+  else if (!(range.low > -1000))  // elevations that count lie above -1000
+    why = named + "LOW must lie above -1000 m, where the void begins";
+  else if (!(range.high < 1e6))
+    why = named + "HIGH must lie below 1000000 m";
+  else
+    range.given = true;
   return range.given;
 }
 

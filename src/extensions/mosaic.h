@@ -18,8 +18,9 @@ struct Range {
   double low = 0, high = 0;
 };
 
-// LOW:HIGH, two decimal numbers with LOW below HIGH; false when not.
-bool parse_range(const std::string& text, Range& range);
+// LOW:HIGH, two decimal numbers of metres, LOW below HIGH, above -1000 and
+// below 1000000; false with the reason, naming the range, in `why` when not.
+bool parse_range(const std::string& text, Range& range, std::string& why);
 
 // Converts the transfers into one image `output` (and the scene `scene`
 // unless it is ""; a lone transfer's default image when `output` is ""). Each is placed by its
