@@ -216,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"another datum"},
                     placed(0, 0, 12, "NAD83"),
                     "q0 and q1: UTM zone 12 NAD27 and zone 12 NAD83; a mosaic lies in one"},
+        RefusalCase{{"another datum by its code"},
+                    placed(0, 0, 12, "NAX"),
+                    "q0 and q1: UTM zone 12 NAD27 and zone 12 NAD83; a mosaic lies in one"},
         RefusalCase{
             {"another cell size"},
             [](const TempDir& dir) { dir.write("q1/7011iref.ddf", sdts::iref_module(10, 10)); },
@@ -235,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "(32767)"},
         RefusalCase{{"further apart than an image is wide"},
                     placed(33333 * 30, 0, 12, "NAD27"),
-                    "q0 and q1: 1.00044e+06 m east and 0 m north of each other, further apart "
+                    "q0 and q1: 1000440 m east and 0 m north of each other, further apart "
                     "than an image is wide"},
         RefusalCase{{"far apart"},
                     placed(0, -30000 * 30, 12, "NAD27"),
@@ -248,8 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // --range maps from LOW to HIGH: the heights of the quad with its
-// elevations clamped to the range, which it then spans; a warning counts
-// the elevations clamped, and the reports give the range used.
+// elevations clamped to the range, which it then spans; a note counts the
+// elevations clamped (asked for: the run succeeds), and the reports give
+// the range used.
 TEST(Range, MapsFromLowToHighAndClampsTheRest) {
   TempDir dir;
   const sdts::Grid quad = sdts::quad_terrain(30, 24, 9, false);
@@ -275,7 +279,7 @@ TEST(Range, MapsFromLowToHighAndClampsTheRest) {
     std::vector<std::string> command = {KALVERON_EXE, "--range", "900:1300"};
     command.insert(command.end(), names.begin(), names.end());
     const RunResult run = run_process(dir.path(), command, "", 30000);
-    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.exit_status, 0) << "a clamp asked for is no failure";
     EXPECT_EQ(run.err, "kalveron: " + std::to_string(outside) +
                            " elevations beyond the range 900:1300 are taken as its ends\n");
     EXPECT_NE(
@@ -300,6 +304,52 @@ TEST(Range, IsInMetresForAQuadInFeet) {
       << run.out;
 }
 
+// A range below -1000 feet, where a quad in feet is void: every valid cell
+// lies above it and takes its high end, the top height, 16-bit and float
+// quads alike; the void stays void, and the scene draws every valid cell.
+class RangeBelowTheVoid : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RangeBelowTheVoid, DrawsEveryCellAtItsHighEnd) {
+  const bool ten_metre = GetParam();
+  TempDir dir;
+  dir.make_folder("q");
+  const sdts::Grid quad = sdts::quad_terrain(30, 24, 9, false);
+  const sdts::FloatGrid float_quad = sdts::quad_terrain_10m(30, 24, 9, false);
+  ASSERT_TRUE(sdts::write_transfer(dir.file("q/7018"), 30, 24,
+                                   ten_metre
+                                       ? sdts::cel0_module(float_quad, sdts::Layout::own_leaders)
+                                       : sdts::cel0_module(quad, sdts::Layout::own_leaders),
+                                   ten_metre ? 10 : 30, "FEET"));
+  const RunResult run = run_process(
+      dir.path(), {KALVERON_EXE, "--range", "-400:-350", "--scene", "q.pov", "q", "out.tga"}, "",
+      30000);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  const std::string tga = dir.read("out.tga");
+  const std::string mask = dir.read("q-mask.pgm");
+  ASSERT_EQ(tga.size(), tga_layout::file_size(30, 24));
+  const std::size_t mask_start = mask.size() - 30 * 24;
+  long valid = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 24; ++x) {
+      const std::string pixel = tga_layout::pixel(tga, 30, 24, y, x);
+      const bool is_valid =
+          ten_metre ? float_quad.cells[y * 24 + x] > -1000 : quad.cells[y * 24 + x] > -1000;
+      valid += is_valid;
+      EXPECT_EQ(tga_layout::is_void(pixel), !is_valid) << y << ", " << x;
+      if (is_valid) {
+        EXPECT_EQ(tga_layout::height(pixel), 60000) << y << ", " << x;
+      }
+      EXPECT_EQ(mask[mask_start + y * 24 + x], is_valid ? '\xFF' : '\0') << y << ", " << x;
+    }
+  }
+  EXPECT_GT(valid, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RangeBelowTheVoid, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "TenMetre" : "ThirtyMetre");
+                         });
+
 // The same for a 10 m quad, the range given to the centimetre.
 TEST(Range, MapsAFloatQuadFromLowToHigh) {
   TempDir dir;
@@ -314,7 +364,7 @@ TEST(Range, MapsAFloatQuadFromLowToHigh) {
       v = std::clamp(v, 2150.25f, 2300.75f);
   const RunResult run =
       run_process(dir.path(), {KALVERON_EXE, "--range=2150.25:2300.75", "q", "out.tga"}, "", 30000);
-  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_NE(run.out.find("max_elevation is:  2300.75\nmin_elevation is:  2150.25\n"),
             std::string::npos)
       << run.out;
@@ -329,10 +379,17 @@ TEST(Mosaic, SceneDeclaresWhereItLies) {
   const std::vector<std::string> names =
       write_tiles(dir, sdts::tiles_of(sdts::quad_terrain(30, 40, 6, false), 1, 2, 10),
                   sdts::Layout::own_leaders);
+  // The datum as the XREF module codes it (WGE), named in the scene.
+  for (int k = 0; k < 2; ++k) {
+    sdts::Place place;
+    place.datum = "WGE";
+    dir.write("q" + std::to_string(k) + "/70" + std::to_string(10 + k) + "xref.ddf",
+              sdts::xref_module(place));
+  }
   const RunResult run = mosaic_of(dir, {names[1], names[0]}, {"--scene", "all.pov"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   const std::string scene = dir.read("all.pov");
-  EXPECT_NE(scene.find("#declare TerrainZone = \"12\";  // UTM zone, datum NAD27\n"),
+  EXPECT_NE(scene.find("#declare TerrainZone = \"12\";  // UTM zone, datum WGS84\n"),
             std::string::npos);
   EXPECT_NE(scene.find("#declare TerrainEasting = " + std::to_string(kEasting) + ".00;\n"),
             std::string::npos)

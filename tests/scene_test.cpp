@@ -343,9 +343,8 @@ TEST(Units, FeetAreReportedAndAnUnknownUnitWarns) {
   RunResult run =
       run_process(dir.path(), {KALVERON_EXE, "--scene", "quad.pov", "q", "quad.tga"}, "", 30000);
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_NE(run.out.find("elevations are in feet: the scene gives them in metres\n"),
-            std::string::npos)
-      << run.out;
+  EXPECT_EQ(run.err, "kalveron: elevations are in feet: the scene gives them in metres\n");
+  EXPECT_EQ(run.out.find("feet"), std::string::npos) << "standard output has the reports alone";
   const std::string tga_in_feet = dir.read("quad.tga");
 
   ASSERT_TRUE(sdts::write_transfer(dir.file("q/7018"), kRows, kCols, cel0, kCell, "FURLONGS"));
@@ -372,7 +371,7 @@ TEST(SceneFiles, RenderWhereTheyAreMovedTogether) {
 
 // A transfer and a scene in a folder whose name holds a letter beyond
 // ASCII: the scene, which could not name that folder, names its images
-// plainly, and renders from there.
+// plainly, says so in a note, and renders from there.
 TEST(SceneFiles, RenderFromAFolderNamedBeyondAscii) {
   TempDir dir;
   const std::string folder = "Z\xC3\xBCrich";
@@ -384,6 +383,10 @@ TEST(SceneFiles, RenderFromAFolderNamedBeyondAscii) {
       dir.path(), {KALVERON_EXE, "--scene", folder + "/quad.pov", folder, folder + "/quad.tga"}, "",
       30000);
   ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "kalveron: " + folder +
+                         "/quad.pov: POV-Ray cannot read the name of the folder it is written in "
+                         "(a letter beyond ASCII in it): the scene finds its images when POV-Ray "
+                         "runs in that folder\n");
   EXPECT_NE(dir.read(folder + "/quad.pov").find("#declare TerrainWrittenIn = \"\";"),
             std::string::npos);
   run =

@@ -119,8 +119,8 @@ bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
     const char* b = quad.transfer.c_str();
     if (quad.place.zone != first.place.zone || quad.place.datum != first.place.datum) {
       diagnostics::error("%s and %s: UTM zone %s %s and zone %s %s; a mosaic lies in one", a, b,
-                         first.place.zone.c_str(), first.place.datum.c_str(),
-                         quad.place.zone.c_str(), quad.place.datum.c_str());
+                         first.place.zone.c_str(), transfer::datum_name(first.place.datum).c_str(),
+                         quad.place.zone.c_str(), transfer::datum_name(quad.place.datum).c_str());
       return false;
     }
     if (quad.place.cell_x != first.place.cell_x || quad.place.cell_y != first.place.cell_y) {
@@ -140,7 +140,8 @@ bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
       const double north = quad.place.northing - first.place.northing;
       const bool far = !(std::fabs(east / first.place.cell_x) <= kLargestSide &&
                          std::fabs(north / first.place.cell_y) <= kLargestSide);
-      diagnostics::error("%s and %s: %g m east and %g m north of each other, %s", a, b, east, north,
+      diagnostics::error("%s and %s: %ld m east and %ld m north of each other, %s", a, b,
+                         std::lround(east), std::lround(north),
                          far ? "further apart than an image is wide" : "not whole cells apart");
       return false;
     }
@@ -376,9 +377,35 @@ void set_range(kalveron& whole, const mosaic::Range& range, const mosaic::Range&
   } else {
     whole.keep_range16(static_cast<std::int16_t>(lowest), static_cast<std::int16_t>(highest));
   }
-  if (found.clamped > 0)
-    diagnostics::warning("%ld elevations beyond the range %g:%g are taken as its ends",
-                         found.clamped, as_given.low, as_given.high);
+  if (found.clamped > 0)  // as asked: no failure
+    diagnostics::note("%ld elevations beyond the range %g:%g are taken as its ends", found.clamped,
+                      as_given.low, as_given.high);
+}
+
+// A range whose high end lies among the void elevations (a range in metres
+// below -1000 feet, for a quad in feet) holds no valid elevation: each one
+// lies above it and takes its high end, whose height is the top of the
+// scale. The scaling voids those ends as it voids every elevation there;
+// they are drawn here, and a 16-bit quad's cells are made valid for its
+// scene.
+void draw_the_ends_of_a_void_range(kalveron& whole, const mosaic::Range& range) {
+  constexpr std::uint16_t kTop = 60000;
+  const float high_float = static_cast<float>(range.high);
+  const std::int16_t high_16 = as_cell<std::int16_t>(high_float);
+  if (whole.float_array ? is_valid_elevation(high_float) : high_16 >= kLowestValid)
+    return;
+  const int rows = std::max<int>(whole.nrows, 0), cols = std::max<int>(whole.ncols, 0);
+  for (int i = 0; i < rows; ++i) {
+    std::uint16_t* heights = whole.processed_array[rows - 1 - i];
+    for (int j = 0; j < cols; ++j) {
+      if (whole.float_array ? whole.float_array[i][j] == high_float
+                            : whole.raw_array[i][j] == high_16) {
+        heights[j] = kTop;
+        if (!whole.float_array)
+          whole.raw_array[i][j] = kLowestValid;
+      }
+    }
+  }
 }
 
 // A range a 30 m quad's whole metres can be scaled by.
@@ -539,6 +566,8 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
       set_range(whole, range, given_range, given);
       console::writef("\nnrows is:  %ld\nncols is:  %ld\n", rows, cols);
       whole.scale_cell_values();
+      if (range.given)
+        draw_the_ends_of_a_void_range(whole, range);
       if (!whole.outfile1.open(output.c_str())) {
         diagnostics::error("%s: %s", output.c_str(),
                            files::open_failure(whole.outfile1.open_error()).c_str());

@@ -93,14 +93,14 @@ scene::Setting named_conversion::scene_setting(const transfer::Modules& modules)
   if (transfer::place_of(modules, place, unplaced)) {
     setting.placed = true;
     setting.zone = place.zone;
-    setting.datum = place.datum;
+    setting.datum = transfer::datum_name(place.datum);
     setting.easting = place.easting;
     setting.northing = place.northing;
   }
   const std::string unit = transfer::elevation_unit(modules.ddsh);
   if (unit == "FEET" || unit == "FOOT" || unit == "FT") {
     setting.metres_per_unit = 0.3048;
-    console::write("elevations are in feet: the scene gives them in metres\n");
+    diagnostics::note("elevations are in feet: the scene gives them in metres");
   } else if (!unit.empty() && unit != "METERS" && unit != "METRES" && unit != "METER" &&
              unit != "METRE" && unit != "M") {
     diagnostics::warning("%s: elevations in the unit \"%s\", which is not known; the scene "

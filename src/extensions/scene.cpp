@@ -403,6 +403,11 @@ bool scene::name_is_readable(const std::string& scene) {
 
 bool scene::write(kalveron& conversion, const std::string& scene, const Setting& setting) {
   const Files files = files_of(scene);
+  if (folder_literal(scene).empty() && !files::absolute_folder(scene).empty())
+    diagnostics::note("%s: POV-Ray cannot read the name of the folder it is written in (a letter "
+                      "beyond ASCII in it): the scene finds its images when POV-Ray runs in that "
+                      "folder",
+                      scene.c_str());
   const int rows = conversion.nrows > 0 ? conversion.nrows : 0;
   const int cols = conversion.ncols > 0 ? conversion.ncols : 0;
   // A 30 m quad's elevations tell its void and its lowest ground apart.

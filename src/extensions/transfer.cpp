@@ -407,3 +407,12 @@ bool transfer::place_of(const Modules& modules, Place& place, std::string& why) 
   }
   return true;
 }
+
+std::string transfer::datum_name(const std::string& code) {
+  static const char* const kNames[][2] = {{"NAS", "NAD27"}, {"NAX", "NAD83"}, {"WGA", "WGS60"},
+                                          {"WGB", "WGS66"}, {"WGC", "WGS72"}, {"WGE", "WGS84"}};
+  for (const auto& [known, name] : kNames)
+    if (code == known)
+      return name;
+  return code;
+}

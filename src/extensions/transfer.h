@@ -63,6 +63,11 @@ struct Place {
 // places the quad is missing or cannot be read.
 bool place_of(const Modules& modules, Place& place, std::string& why);
 
+// A horizontal datum by its name, as the XREF module's code HDAT gives it:
+// "NAD27" for NAS, "NAD83" for NAX, "WGS84" for WGE (WGS60, WGS66, WGS72
+// for WGA, WGB, WGC); any other code as it stands.
+std::string datum_name(const std::string& code);
+
 }  // namespace transfer
 
 #endif

@@ -41,6 +41,13 @@ void diagnostics::error(const char* format, ...) {
   g_outcome = Outcome::stopped;
 }
 
+void diagnostics::note(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  report(format, args);
+  va_end(args);
+}
+
 void diagnostics::refusal(const char* format, ...) {
   if (!g_reports && terminal::errors_on_the_output_terminal())
     return;

@@ -13,6 +13,11 @@ namespace diagnostics {
 void warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A note: a line in the same form that tells what the user should know of a
+// run that went as asked (elevations converted from feet, a range's ends
+// taken), and leaves the outcome as it is.
+void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Says why a name typed at a question was refused, in the same form, and
 // leaves the outcome as it is: the question is asked again. When standard
 // error is the terminal the dialogue is shown on, the line is left out, so
