@@ -469,19 +469,25 @@ TEST(Batch, ConvertsTheOthersWhenOneFailsOrWouldShareAnImage) {
   TempDir dir;
   write_downloads(dir);
   dir.write("dems/broken.tgz", "not an archive");
-  const RunResult run =
-      run_process(dir.path(),
-                  {KALVERON_EXE, "--output-dir", "out", "dems/broken.tgz",
-                   "dems/1107831.DEM.SDTS.TAR.GZ", "dems/4010", "dems/4010/4010catd.ddf"},
-                  "", 30000);
+  const RunResult run = run_process(dir.path(),
+                                    {KALVERON_EXE, "--output-dir", "out", "dems/broken.tgz",
+                                     "dems/1107831.DEM.SDTS.TAR.GZ", "dems/*.zip", "dems/4010",
+                                     "dems/4010/4010catd.ddf"},
+                                    "", 30000);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, "kalveron: dems/broken.tgz: not a gzip file\n"
+                     "kalveron: dems/*.zip: no file matches the pattern\n"
                      "kalveron: dems/4010/4010catd.ddf: its image out/4010.tga is another "
                      "transfer's of this command; it is not converted\n");
   EXPECT_EQ(dir.read("out/1107831.tga"), image_of(grid_of(1)));
   EXPECT_EQ(dir.read("out/4010.tga"), image_of(grid_of(4)));
   EXPECT_FALSE(dir.exists("out/broken.tga"));
-  EXPECT_NE(run.out.rfind("2 images written, 2 transfers failed\n"), std::string::npos) << run.out;
+  // Only the transfers converted are named with an image.
+  EXPECT_NE(run.out.find("dems/1107831.DEM.SDTS.TAR.GZ: out/1107831.tga\n"), std::string::npos);
+  EXPECT_NE(run.out.find("dems/4010: out/4010.tga\n"), std::string::npos);
+  for (const char* failed : {"broken", "zip", "catd"})
+    EXPECT_EQ(run.out.find(failed), std::string::npos) << run.out;
+  EXPECT_NE(run.out.rfind("2 images written, 3 transfers failed\n"), std::string::npos) << run.out;
 }
 
 // The same batch run twice at once over one folder: every image whole.

@@ -2,6 +2,8 @@
 // terminal and no standard input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,9 @@ TEST_P(ArgumentForm, DoesWhatItSays) {
   dir.write("1234cel0.ddf", sdts::cel0_module(kGrid, sdts::Layout::reused_leader));
   dir.write("old.tga", "old");
   ASSERT_TRUE(dir.make_folder("quads"));
+  ASSERT_TRUE(dir.make_folder("lakeview"));  // a transfer's folder, named unlike its prefix
+  dir.write("lakeview/1234ldef.ddf", dir.read("1234ldef.ddf"));
+  dir.write("lakeview/1234cel0.ddf", dir.read("1234cel0.ddf"));
   const std::string expected_tga = dialogue_tga(dir, "1234ldef.ddf", "1234cel0.ddf");
 
   const std::string reports = dialogue_reports(dir);
@@ -106,7 +111,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "reports",
                  "",
                  kLongName},
-        FormCase{{"folder"}, {"."}, 0, "reports", "", "1234.tga"},
+        FormCase{{"folder"}, {"lakeview"}, 0, "reports", "", "lakeview.tga"},
+        FormCase{{"ldef module for its transfer"},
+                 {"lakeview/1234ldef.ddf"},
+                 0,
+                 "reports",
+                 "",
+                 "1234.tga"},
+        FormCase{{"cel0 module for its transfer"},
+                 {"lakeview/1234cel0.ddf", "quads/q.tga"},
+                 0,
+                 "reports",
+                 "",
+                 "quads/q.tga"},
         FormCase{{"folder and output"}, {".", "quads/q.tga"}, 0, "reports", "", "quads/q.tga"},
         FormCase{{"options after the names"},
                  {"1234ldef.ddf", "1234cel0.ddf", "out.tga", "--"},
@@ -275,7 +292,9 @@ TEST(ArgumentForms, AWarningIsExitStatusOne) {
   EXPECT_EQ(result.err,
             "kalveron: 1234cel0.ddf: the file ends after 6 of 8 rows; the rows not read are "
             "void\n");
-  EXPECT_EQ(dir.read("1234.tga").size(), tga_layout::file_size(8, 7));
+  // The image of the folder "." is named after the folder.
+  const std::string image = std::filesystem::u8path(dir.path()).filename().u8string() + ".tga";
+  EXPECT_EQ(dir.read(image).size(), tga_layout::file_size(8, 7));
 }
 
 }  // namespace

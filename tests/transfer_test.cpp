@@ -70,8 +70,9 @@ struct LookupCase : NamedCase {
 
 class TransferLookup : public ::testing::TestWithParam<LookupCase> {};
 
-// The modules are found and converted; the image is PREFIX.tga in the
-// folder the program runs in, PREFIX as the files spell it.
+// The modules are found and converted; the image is in the folder the
+// program runs in, named after the transfer's folder, or PREFIX.tga for a
+// catalog named, PREFIX as the files spell it.
 TEST_P(TransferLookup, FindsTheModules) {
   const LookupCase& c = GetParam();
   TempDir dir;
@@ -82,7 +83,9 @@ TEST_P(TransferLookup, FindsTheModules) {
   const RunResult run = run_in(dir, "work", {where});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(dir.read("work/7018.tga"), expected_image());
+  EXPECT_EQ(
+      dir.read(c.by_catalog_file ? "work/" + in_case("7018", c.upper) + ".tga" : "work/dem.tga"),
+      expected_image());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,6 +172,29 @@ INSTANTIATE_TEST_SUITE_P(
         LookupFailure{{"no such folder"}, "FOLDER: no such folder or catalog module"}),
     CaseName());
 
+// A transfer's ldef or cel0 module named stands for its transfer, also in a
+// folder of several, with or without catalogs: the image is the one of the
+// transfer of its prefix, named after it.
+TEST(TransferLookup, AModuleNamedStandsForItsTransferAmongOthers) {
+  for (bool catalogs : {true, false}) {
+    SCOPED_TRACE(catalogs ? "with catalogs" : "without catalogs");
+    TempDir dir;
+    write_transfer(dir, "dem", "7019", false, catalogs, false);
+    // Another transfer beside it, of another grid.
+    dir.write("dem/7018ldef.ddf", sdts::ldef_module(3, 3));
+    dir.write("dem/7018cel0.ddf",
+              sdts::cel0_module(sdts::synthetic_terrain(3, 3, 9), sdts::Layout::own_leaders));
+    dir.make_folder("work");
+    for (const char* module : {"../dem/7019ldef.ddf", "../dem/7019cel0.ddf"}) {
+      const RunResult run = run_in(dir, "work", {module});
+      EXPECT_EQ(run.exit_status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(dir.read("work/7019.tga"), expected_image()) << module;
+      std::remove(dir.file("work/7019.tga").c_str());
+    }
+  }
+}
+
 // A catalog module that cannot be read is a warning: the modules are then
 // those named as a transfer's modules are, beside it.
 TEST(TransferLookup, ADamagedCatalogFallsBackToTheModulesBesideIt) {
@@ -180,7 +206,7 @@ TEST(TransferLookup, ADamagedCatalogFallsBackToTheModulesBesideIt) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, "kalveron: ../dem/7018CATD.DDF: not a catalog/directory module; the "
                      "modules are those named ????LDEF.DDF and ????CEL0.DDF beside it\n");
-  EXPECT_EQ(dir.read("work/7018.tga"), expected_image());
+  EXPECT_EQ(dir.read("work/dem.tga"), expected_image());
 }
 
 // The scene's cell size is the IREF module's, or with none the usual one.

@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"t\\*.tgz", "out.tga"},
                     "",
                     1,
-                    "t\\*.tgz: no such file",
+                    "t\\*.tgz: no file matches the pattern",
                     ""},
         WindowsCase{{"a directory as the ldef"},
                     nullptr,

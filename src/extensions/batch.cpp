@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "archive.h"
@@ -14,31 +15,14 @@
 #include "named_conversion.h"
 #include "paths.h"
 
-namespace {
-
-// The last name of a path, a folder's even when the path ends in separators.
-std::string name_of(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && paths::is_separator(trimmed.back()))
-    trimmed.pop_back();
-  return paths::name_of(trimmed);
-}
-
-using paths::folder_of;
 using paths::in_folder;
-
-}  // namespace
 
 std::string batch::image_name(const std::string& transfer) {
   if (archive::is_archive_name(transfer))
     return archive::stem(transfer) + ".tga";
-  std::string folder = transfer;
   if (files::kind_of(transfer) == files::Kind::regular)  // a catalog module
-    folder = folder_of(transfer);
-  std::string name = name_of(folder);
-  if (name.empty() || name == "." || name == ".." || name == "/")
-    name = name_of(files::absolute_folder(in_folder(folder, "x")));
-  return name + ".tga";
+    return named_conversion::folder_name(paths::folder_of(transfer)) + ".tga";
+  return named_conversion::folder_name(transfer) + ".tga";
 }
 
 int batch::run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes,
@@ -52,17 +36,27 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
   for (const std::string& transfer : transfers) {
     diagnostics::begin_run();
     const std::string image = in_folder(folder, image_name(transfer));
-    console::writef("%s: %s\n", transfer.c_str(), image.c_str());
-    if (!taken.insert(paths::compared(image)).second) {
+    // Named with its image once it is found and the image may be written.
+    const std::string heading = transfer + ": " + image;
+    if (named_conversion::is_unmatched_pattern(transfer)) {
+      diagnostics::error("%s: no file matches the pattern", transfer.c_str());
+    } else if (!taken.insert(paths::compared(image)).second) {
       diagnostics::error("%s: its image %s is another transfer's of this command; it is not "
                          "converted",
                          transfer.c_str(), image.c_str());
     } else {
       const std::string scene = scenes ? image.substr(0, image.size() - 4) + ".pov" : std::string();
-      if (range.given)
-        mosaic::run(image, scene, {transfer}, range, outputs::Form::batch);
-      else
-        named_conversion::run({transfer, image}, scene);
+      try {
+        if (range.given)
+          mosaic::run(image, scene, {transfer}, range, outputs::Form::batch, heading);
+        else
+          named_conversion::run({transfer, image}, scene, heading);
+      } catch (const std::bad_alloc&) {
+        // Its outputs not yet whole have been removed; the next may fit.
+        named_conversion::let_go(transfer);
+        diagnostics::error("%s: not enough memory for its conversion; nothing was written for it",
+                           transfer.c_str());
+      }
     }
     written += !diagnostics::run_stopped();  // a warning leaves the image written
     failed += diagnostics::exit_status() != 0;

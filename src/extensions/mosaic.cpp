@@ -483,8 +483,8 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
 }  // namespace
 
 void mosaic::run(const std::string& image, const std::string& scene,
-                 const std::vector<std::string>& transfers, const Range& range,
-                 outputs::Form form) {
+                 const std::vector<std::string>& transfers, const Range& range, outputs::Form form,
+                 const std::string& heading) {
   std::string output = image;
   std::vector<Quad> quads;
   KeptWarnings kept;
@@ -500,8 +500,11 @@ void mosaic::run(const std::string& image, const std::string& scene,
     if (!found)
       break;
   }
-  if (found && check_quads(quads, output, scene, form, kept))
+  if (found && check_quads(quads, output, scene, form, kept)) {
+    if (!heading.empty())
+      console::writef("%s\n", heading.c_str());
     convert(quads, output, scene, range, kept);
+  }
   for (const Quad& quad : quads)
     named_conversion::let_go(quad.transfer);
 }

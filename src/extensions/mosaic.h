@@ -28,10 +28,12 @@ bool parse_range(const std::string& text, Range& range, std::string& why);
 // datum, the cell size and the unit of their elevations, and lie whole cells apart. Where two quads
 // hold a valid elevation for one cell, the first transfer named gives it. A lone transfer needs no
 // placement. The outputs are checked as outputs.h says (`form`: the command
-// line's, for the way a refusal points) and written as one set. Problems
-// are reported; the outcome is diagnostics'.
+// line's, for the way a refusal points) and written as one set; `heading`
+// as named_conversion::run has it. Problems are reported; the outcome is
+// diagnostics'.
 void run(const std::string& output, const std::string& scene,
-         const std::vector<std::string>& transfers, const Range& range, outputs::Form form);
+         const std::vector<std::string>& transfers, const Range& range, outputs::Form form,
+         const std::string& heading = "");
 
 // The same for a lone quad named by its two modules (LDEF CEL0 OUT).
 void run_files(const std::string& ldef, const std::string& cel0, const std::string& output,

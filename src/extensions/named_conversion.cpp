@@ -11,6 +11,7 @@
 #include "diagnostics.h"
 #include "files.h"
 #include "outputs.h"
+#include "paths.h"
 #include "scene.h"
 #include "transfer.h"
 
@@ -26,8 +27,17 @@ void let_go_archive(const std::vector<std::string>& names) {
 
 }  // namespace
 
+bool named_conversion::is_unmatched_pattern(const std::string& name) {
+  return paths::name_of(name).find_first_of("*?") != std::string::npos &&
+         files::kind_of(name) == files::Kind::none;
+}
+
 bool named_conversion::find_transfer(const std::string& transfer, transfer::Modules& modules) {
   std::string why;
+  if (is_unmatched_pattern(transfer)) {
+    diagnostics::error("%s: no file matches the pattern", transfer.c_str());
+    return false;
+  }
   if (archive::is_archive_name(transfer) && !archive::hold_as_folder(transfer, why)) {
     diagnostics::error("%s", why.c_str());
     return false;
@@ -112,7 +122,8 @@ scene::Setting named_conversion::scene_setting(const transfer::Modules& modules)
 
 // The image and the scene are written as one set: they take their names
 // together once all are whole, and a run that stops leaves the earlier ones.
-void named_conversion::run(const std::vector<std::string>& names, const std::string& scene) {
+void named_conversion::run(const std::vector<std::string>& names, const std::string& scene,
+                           const std::string& heading) {
   kalveron::named_files files;
   transfer::Modules modules;
   const bool found = files_named(names, files, modules);
@@ -124,6 +135,8 @@ void named_conversion::run(const std::vector<std::string>& names, const std::str
     let_go_archive(names);
     return;
   }
+  if (!heading.empty())
+    console::writef("%s\n", heading.c_str());
   const scene::Setting setting = scene.empty() ? scene::Setting() : scene_setting(modules);
   const bool warned = diagnostics::exit_status() != 0;
   files::OutputSet written;
@@ -141,5 +154,19 @@ void named_conversion::run(const std::vector<std::string>& names, const std::str
 
 std::string named_conversion::default_image(const std::string& transfer,
                                             const std::string& prefix) {
-  return archive::is_archive_name(transfer) ? archive::stem(transfer) + ".tga" : prefix + ".tga";
+  if (archive::is_archive_name(transfer))
+    return archive::stem(transfer) + ".tga";
+  if (files::kind_of(transfer) == files::Kind::folder)
+    return folder_name(transfer) + ".tga";
+  return prefix + ".tga";
+}
+
+std::string named_conversion::folder_name(const std::string& folder) {
+  std::string trimmed = folder;
+  while (trimmed.size() > 1 && paths::is_separator(trimmed.back()))
+    trimmed.pop_back();
+  std::string name = paths::name_of(trimmed);
+  if (name.empty() || name == "." || name == ".." || paths::is_separator(name.back()))
+    name = paths::name_of(files::absolute_folder(paths::in_folder(trimmed, "x")));
+  return name;
 }

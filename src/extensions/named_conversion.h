@@ -15,12 +15,25 @@
 namespace named_conversion {
 
 // Converts LDEF CEL0 OUT, or TRANSFER [OUT], and writes the scene `scene`
-// unless it is "". Problems are reported; the outcome is diagnostics'.
-void run(const std::vector<std::string>& names, const std::string& scene);
+// unless it is "". `heading`, unless it is "", is a line on standard output
+// once the transfer is found and its outputs may be written, before the
+// reports. Problems are reported; the outcome is diagnostics'.
+void run(const std::vector<std::string>& names, const std::string& scene,
+         const std::string& heading = "");
+
+// Whether a name is a pattern no file matched: the shell (or, on Windows,
+// the program) left a '*' or '?' in its last part, and nothing has that name.
+bool is_unmatched_pattern(const std::string& name);
 
 // The image a transfer gets when none is named: the archive's name up to
-// its first dot for an archive, else the transfer's prefix ("7018.tga").
+// its first dot for an archive ("1107834.tga"), the folder's own name for a
+// folder ("lakeview.tga"), else (a catalog or a module named) the
+// transfer's prefix ("7018.tga").
 std::string default_image(const std::string& transfer, const std::string& prefix);
+
+// The own name of a folder, also where its path ends in separators or is
+// "." or "..", or a root's.
+std::string folder_name(const std::string& folder);
 
 // The modules of a transfer as the command line names it: a folder, a
 // catalog, or an archive, whose members are then held in memory until

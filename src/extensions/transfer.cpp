@@ -172,8 +172,14 @@ bool from_catalog(const std::string& catalog, transfer::Modules& found, std::str
   return true;
 }
 
-bool from_names(const std::string& folder, transfer::Modules& found, std::string& why) {
-  const std::vector<std::string> names = names_in(folder);
+// The modules named ????LDEF.DDF and ????CEL0.DDF in `folder`; when `prefix`
+// is not "", only those of that prefix (in either letter case).
+bool from_names(const std::string& folder, transfer::Modules& found, std::string& why,
+                const std::string& prefix = "") {
+  std::vector<std::string> names;
+  for (const std::string& name : names_in(folder))
+    if (prefix.empty() || upper(name.substr(0, 4)) == upper(prefix))
+      names.push_back(name);
   const std::vector<std::string> ldefs = modules_named(names, "LDEF");
   const std::vector<std::string> cel0s = modules_named(names, "CEL0");
   if (ldefs.size() > 1 || cel0s.size() > 1) {
@@ -198,15 +204,17 @@ bool from_names(const std::string& folder, transfer::Modules& found, std::string
 }
 
 // The modules through the catalog; when it is not a catalog module that can
-// be read, through their names in its folder, with a warning.
-bool from_catalog_or_names(const std::string& catalog, transfer::Modules& found, std::string& why) {
+// be read, through their names in its folder (of `prefix`, when it is not
+// ""), with a warning.
+bool from_catalog_or_names(const std::string& catalog, transfer::Modules& found, std::string& why,
+                           const std::string& prefix = "") {
   if (from_catalog(catalog, found, why))
     return true;
   if (why != catalog + kNotACatalog)
     return false;
   std::string by_names;
   found = transfer::Modules();
-  if (!from_names(folder_of(catalog), found, by_names)) {
+  if (!from_names(folder_of(catalog), found, by_names, prefix)) {
     why += "; " + by_names;
     return false;
   }
@@ -215,10 +223,33 @@ bool from_catalog_or_names(const std::string& catalog, transfer::Modules& found,
   return true;
 }
 
+// A transfer named by its ldef or cel0 module: the transfer of that prefix
+// in the module's folder, through its catalog when there is one.
+bool from_module(const std::string& module, transfer::Modules& found, std::string& why) {
+  const std::string folder = folder_of(module);
+  const std::string prefix = name_of(module).substr(0, 4);
+  std::vector<std::string> catalogs;
+  for (const std::string& catalog : modules_named(names_in(folder), "CATD"))
+    if (upper(catalog.substr(0, 4)) == upper(prefix))
+      catalogs.push_back(catalog);
+  if (catalogs.size() == 1)
+    return from_catalog_or_names(in_folder(folder, catalogs[0]), found, why, prefix);
+  return from_names(folder, found, why, prefix);
+}
+
+// Whether a name is a transfer's ldef or cel0 module's: ????LDEF.DDF or
+// ????CEL0.DDF in either letter case.
+bool names_a_module(const std::string& path) {
+  const std::vector<std::string> name = {name_of(path)};
+  return !modules_named(name, "LDEF").empty() || !modules_named(name, "CEL0").empty();
+}
+
 }  // namespace
 
 bool transfer::find_modules(const std::string& where, Modules& found, std::string& why) {
   found = Modules();
+  if (is_file(where) && names_a_module(where))
+    return from_module(where, found, why);
   if (is_file(where))
     return from_catalog_or_names(where, found, why);
   if (!is_folder(where)) {

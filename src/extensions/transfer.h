@@ -24,12 +24,14 @@ struct Modules {
   std::string warning;              // what the lookup had to work around, or ""
 };
 
-// Finds the modules of the transfer `where` names: a folder, or the catalog
-// module in one. The catalog's records name each module's file; with no
-// catalog, or with one that is not a catalog module that can be read (then
-// with a warning), the folder must hold one ????LDEF.DDF and one
-// ????CEL0.DDF (in either letter case). False with the reason in `why`,
-// naming what was looked for.
+// Finds the modules of the transfer `where` names: a folder, the catalog
+// module in one, or the transfer's ldef or cel0 module, which stands for
+// the transfer of its prefix in its folder. The catalog's records name each
+// module's file; with no catalog, or with one that is not a catalog module
+// that can be read (then with a warning), the folder must hold one
+// ????LDEF.DDF and one ????CEL0.DDF (in either letter case; of the module's
+// prefix when a module is named). False with the reason in `why`, naming
+// what was looked for.
 bool find_modules(const std::string& where, Modules& found, std::string& why);
 
 // The modules beside an ldef module that share its prefix, from one look
