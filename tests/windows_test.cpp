@@ -148,6 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "t/7018ldef.ddf/x.ddf: Not a directory",
                     ""},
         WindowsCase{{"the null device as the output"}, nullptr, {"t", "NUL"}, "", 0, "", ""},
+        WindowsCase{{"a wildcard of two downloads"},
+                    [](const TempDir& dir) {
+                      dir.make_folder("wd");
+                      dir.write("wd/A.TAR.GZ", archived_transfer(quad(), "7018"));
+                      dir.write("wd/B.TAR.GZ", archived_transfer(quad(), "7019"));
+                    },
+                    {"wd\\*.TAR.GZ"},
+                    "",
+                    1,
+                    "wd\\B.TAR.GZ: an archive, which the image would replace; nothing was written "
+                    "(to convert several transfers, name a folder for their images: kalveron "
+                    "--output-dir DIR TRANSFER...)",
+                    ""},
         WindowsCase{{"two images of a batch that differ in case alone"},
                     [](const TempDir& dir) {
                       write_transfer(dir, "A/DEM");
