@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,13 +75,13 @@ bool file_system::can_write(const char* path) {
   return ::access(path, W_OK) == 0;
 }
 
+// The folder is closed also when memory for the names runs out.
 std::vector<std::string> file_system::entries(const char* folder) {
   std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder)) {
-    while (const dirent* entry = ::readdir(dir))
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder), ::closedir);
+  if (dir)
+    while (const dirent* entry = ::readdir(dir.get()))
       names.push_back(entry->d_name);
-    ::closedir(dir);
-  }
   return names;
 }
 

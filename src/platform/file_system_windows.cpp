@@ -10,6 +10,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <io.h>
+#include <memory>
 #include <windows.h>
 
 #include "paths.h"
@@ -169,10 +170,11 @@ std::vector<std::string> file_system::entries(const char* folder) {
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE)
     return names;
+  // The search is closed also when memory for the names runs out.
+  const std::unique_ptr<void, BOOL(WINAPI*)(HANDLE)> closing(search, FindClose);
   do
     names.push_back(windows_text::utf8(found.cFileName));
   while (FindNextFileW(search, &found));
-  FindClose(search);
   return names;
 }
 
