@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
