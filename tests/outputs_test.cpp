@@ -492,7 +492,8 @@ TEST_P(KilledRun, LeavesTheEarlierSetOrTheNewOne) {
   const std::vector<std::string> after = earlier_set(dir, grid, other);
   const std::vector<std::string> before = set_in(dir);
   bool caught = false;
-  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+  // On a loaded machine a run may end before it is seen: it is tried again.
+  for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
     const pid_t child =
         start_process(dir.path(), {KALVERON_EXE, "--scene", "sc.pov", "t", "out.tga"});
     std::set<std::string> seen;
