@@ -269,16 +269,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LdefCase{
             {"empty"}, "", "not a complete layer-definition module (it ends before the row count)"},
-        LdefCase{{"shorter than 267 bytes"},
-                 std::string(266, '.'),
+        LdefCase{{"a module cut before the row count"},
+                 sdts::ldef_module(3, 3).substr(0, 267),
                  "not a complete layer-definition module (it ends before the row count)"},
-        LdefCase{{"no terminator after the row count"},
-                 ldef_with_counts("470"),
+        LdefCase{{"a module cut before the row count's terminator"},
+                 sdts::ldef_module(3, 3).substr(0, 268),
                  "not a complete layer-definition module (it ends before the row count)"},
+        LdefCase{{"a module cut before the column count's terminator"},
+                 sdts::ldef_module(3, 3).substr(0, 270),
+                 "not a complete layer-definition module (it ends before the column count)"},
+        // A file that does not begin as a module and gives no counts where
+        // they stand is none.
+        LdefCase{{"a text file"},
+                 "root:x:0:0:root:/root:/bin/bash\n"
+                 "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n",
+                 "not an ISO 8211 module"},
+        LdefCase{{"shorter than 267 bytes"}, std::string(266, '.'), "not an ISO 8211 module"},
         LdefCase{{"no terminator after the column count"},
                  ldef_with_counts("470\x1F"
                                   "350"),
-                 "not a complete layer-definition module (it ends before the column count)"},
+                 "not an ISO 8211 module"},
         LdefCase{{"negative rows"},
                  ldef_with_counts("-3\x1F"
                                   "4\x1F"),

@@ -86,17 +86,6 @@ std::string_view last_field(std::string_view fields) {
 // this many; the rest are counted.
 constexpr long kRowNumberReports = 5;
 
-// Whether a file starts as an ISO 8211 module does: a record length of five
-// digits (a short file is left to the reading, which tells where it ends).
-bool begins_as_iso8211(std::string_view start) {
-  if (start.size() < 5)
-    return true;
-  for (char c : start.substr(0, 5))
-    if (!(c >= '0' && c <= '9') && c != ' ')
-      return false;
-  return true;
-}
-
 }  // namespace
 
 // Opens the cel0 module on infile1 at its first data record, with the grids
@@ -106,7 +95,7 @@ void kalveron::skip_cel0_ddr() {
   // descriptive record; skipping that many bytes reaches the first data
   // record.
   if (infile1.open(cel0_name)) {
-    if (!begins_as_iso8211(infile1.peek(5))) {
+    if (!iso8211::begins_as_module(infile1.peek(5))) {
       infile1.close();
       diagnostics::error("%s: not an ISO 8211 module", cel0_name);
       return;

@@ -133,6 +133,15 @@ iso8211::LayoutFault iso8211::read_directory(std::string_view record, RecordLayo
   return LayoutFault::none;
 }
 
+bool iso8211::begins_as_module(std::string_view start) {
+  if (start.size() < 5)
+    return true;
+  for (char c : start.substr(0, 5))
+    if (!(c >= '0' && c <= '9') && c != ' ')
+      return false;
+  return true;
+}
+
 bool iso8211::read_descriptive_record(std::string_view bytes, DescriptiveRecord& record) {
   record.fields.clear();
   RecordLayout layout;

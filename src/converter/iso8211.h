@@ -28,6 +28,12 @@ struct DescriptiveRecord {
   const FieldDescription* field(std::string_view tag) const;
 };
 
+// Whether a file that starts with `start` starts as an ISO 8211 module
+// does: with a record length of five digits (blanks allowed). Fewer than
+// five bytes are not judged: a module cut that short is told by where its
+// reading ends.
+bool begins_as_module(std::string_view start);
+
 // Reads the descriptive record at the start of `bytes`. False when the bytes
 // do not begin with a complete, well-formed one: a 24-byte leader with the
 // identifier 'L', a record length and base address in digits, an entry map
