@@ -309,6 +309,13 @@ INSTANTIATE_TEST_SUITE_P(
         LdefCase{{"column count beyond 32767"},
                  ldef_with_counts("3\x1F"
                                   "32768\x1F"),
+                 "a column count beyond 32767, more than a grid can hold"},
+        // The same where the counts are read from their subfields.
+        LdefCase{{"row count beyond 32767 in an ldef of another shape"},
+                 sdts::ldef_module(40000, 4, {"01", "ELEVATIONS"}),
+                 "a row count beyond 32767, more than a grid can hold"},
+        LdefCase{{"column count beyond 32767 in an ldef of another shape"},
+                 sdts::ldef_module(3, 40000, {"01", "ELEVATIONS"}),
                  "a column count beyond 32767, more than a grid can hold"}),
     CaseName());
 

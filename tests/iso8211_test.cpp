@@ -60,6 +60,25 @@ TEST(Iso8211, FormatsBeyondAnyFieldAreNotRead) {
   }
 }
 
+// The first data record's field, as a view into the module's bytes: where
+// it stands, and none where the record is cut short or lacks the field.
+TEST(Iso8211, TheFirstRecordsFieldIsWhereTheModuleHoldsIt) {
+  const std::string ldef = sdts::ldef_module(470, 350);
+  iso8211::DescriptiveRecord description;
+  std::string_view field;
+  ASSERT_TRUE(iso8211::first_record_field(ldef, "LDEF", description, field));
+  EXPECT_EQ(static_cast<std::size_t>(field.data() - ldef.data()) + field.find("470\x1F"
+                                                                              "350\x1F"),
+            267u);
+  EXPECT_EQ(std::string(field.substr(0, 5)), "LDEF\x1F");
+  EXPECT_EQ(field.back(), 'E');  // INTR "CE", the terminator left off
+  EXPECT_NE(description.field("LDEF"), nullptr);
+  EXPECT_FALSE(iso8211::first_record_field(ldef, "CELL", description, field));
+  EXPECT_FALSE(
+      iso8211::first_record_field(ldef.substr(0, ldef.size() - 1), "LDEF", description, field));
+  EXPECT_FALSE(iso8211::first_record_field(ldef.substr(0, 200), "LDEF", description, field));
+}
+
 // A reused leader ('R') whose records have no field area: the records
 // after it could never end the module, so it is not read.
 TEST(Iso8211, AReusedLeaderWithoutFieldAreaEndsTheReading) {

@@ -1,4 +1,5 @@
-// The layer-definition and cell-values readers on small hand-built modules.
+// The layer-definition and cell-values readers on small hand-built modules,
+// and on modules of the other shapes ISO 8211 allows, end to end.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -63,6 +64,36 @@ TEST(LayerDefinition, IncompleteModuleStopsTheRun) {
   complete.converter.get_rows_cols2();
   EXPECT_FALSE(diagnostics::run_stopped());
 }
+
+// An ldef whose counts stand elsewhere than byte 267 gives the grid its
+// subfields NROW and NCOL say: the dialogue reports and draws what it does
+// for the usual ldef of that grid.
+struct LdefShapeCase : NamedCase {
+  sdts::LdefShape shape;
+};
+
+class LayerDefinitionOfAnotherShape : public ::testing::TestWithParam<LdefShapeCase> {};
+
+TEST_P(LayerDefinitionOfAnotherShape, GivesTheGridOfItsSubfields) {
+  const std::string cel0 =
+      sdts::cel0_module(sdts::synthetic_terrain(20, 30, 4), sdts::Layout::own_leaders);
+  const DialogueRun usual = run_dialogue(sdts::ldef_module(20, 30), cel0);
+  const DialogueRun other = run_dialogue(sdts::ldef_module(20, 30, GetParam().shape), cel0);
+  ASSERT_EQ(usual.image.size(), tga_layout::file_size(20, 30));
+  EXPECT_EQ(other.run.exit_status, 0);
+  EXPECT_EQ(other.run.err, "");
+  EXPECT_EQ(other.run.out, usual.run.out);
+  EXPECT_EQ(other.image, usual.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LayerDefinitionOfAnotherShape,
+    ::testing::Values(LdefShapeCase{{"record identifier of two digits"}, {"01", "ELEVATIONS"}},
+                      LdefShapeCase{{"record identifier of eight digits"},
+                                    {"00000001", "ELEVATIONS"}},
+                      LdefShapeCase{{"shorter label"}, {"     1", "ELEV"}},
+                      LdefShapeCase{{"longer label"}, {"     1", "ELEVATIONS IN METRES"}}),
+    CaseName());
 
 // --- Cell values ---------------------------------------------------------------
 

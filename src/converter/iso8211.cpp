@@ -162,6 +162,23 @@ const std::string* iso8211::DataRecord::field(std::string_view tag) const {
   return nullptr;
 }
 
+bool iso8211::first_record_field(std::string_view bytes, std::string_view tag,
+                                 DescriptiveRecord& description, std::string_view& field) {
+  if (!read_descriptive_record(bytes, description))
+    return false;
+  const std::string_view rest =
+      bytes.substr(static_cast<std::size_t>(whole_number(bytes.substr(0, 5))));
+  RecordLayout layout;
+  if (rest.size() < kLeaderBytes || (rest[6] != 'D' && rest[6] != 'R') ||
+      !read_layout(rest, layout))
+    return false;
+  const DirectoryEntry* entry = layout.entry(tag);
+  if (!entry)
+    return false;
+  field = without_terminator(rest.substr(layout.base + entry->position, entry->length));
+  return true;
+}
+
 bool iso8211::read_module(std::string_view bytes, Module& module) {
   module.records.clear();
   if (!read_descriptive_record(bytes, module.description))

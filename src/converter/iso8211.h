@@ -84,6 +84,14 @@ struct DataRecord {
   const std::string* field(std::string_view tag) const;
 };
 
+// The field `tag` of the first data record of the module that `bytes`
+// begin with, its terminator left off: a view into `bytes`, which tells
+// where in the module each of its subfields stands. False when the
+// descriptive record (read into `description`) or the whole first data
+// record after it cannot be read, or that record holds no such field.
+bool first_record_field(std::string_view bytes, std::string_view tag,
+                        DescriptiveRecord& description, std::string_view& field);
+
 // A whole module: its descriptive record and every data record, those under
 // a reused leader ('R') laid out as their leader's. False when the bytes
 // are not a module whose records can all be followed.
