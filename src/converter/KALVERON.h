@@ -225,6 +225,8 @@ public:
     // The rows of the grid (and its spare row) whose every cell has been
     // written: by the first record placed in it, its values and void
     // beyond them, or void when the reading ended before any reached it.
+    // A record that ends the reading (cut short, or its values not ended)
+    // gives no row: its row is void with those no record reached.
     std::vector<bool> rows_written;
     long placed_beyond = 0;     // records after the grid's count that were rows of it
     long shortest_record = -1;  // fewest values in a record of the grid; -1: none yet

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "KALVERON.h"
 #include "diagnostics.h"
@@ -253,14 +254,48 @@ kalveron::RecordStop kalveron::read_record(std::int16_t row_index) {
              : stop;
 }
 
+namespace {
+
+// The rows no record gave, as a warning names them (counted from 1): "row
+// 2", "rows 2, 5 and 7", or the first few and how many more.
+std::string rows_named(const std::vector<int>& rows) {
+  constexpr std::size_t kNamed = 5;
+  std::string named = rows.size() == 1 ? "row " : "rows ";
+  for (std::size_t k = 0; k < rows.size() && k < kNamed; ++k) {
+    if (k > 0)
+      named += k + 1 == rows.size() ? " and " : ", ";
+    named += std::to_string(rows[k] + 1);
+  }
+  if (rows.size() > kNamed)
+    named += " and " + std::to_string(rows.size() - kNamed) + " more";
+  return named;
+}
+
+}  // namespace
+
 // Says why the reading ends at this record, and ends it: infile1 is closed.
+// Where the file ends, the rows no record gave are void: the rows after the
+// records read, as the warning says, or, where records were missing before
+// the end or placed by their row numbers elsewhere, the rows it names.
 void kalveron::end_cell_values(std::int16_t row_index, RecordStop stop) {
+  std::vector<int> not_given;
+  for (int row = 0; row < nrows; ++row)
+    if (static_cast<std::size_t>(row) >= cel0_layout.rows_written.size() ||
+        !cel0_layout.rows_written[row])
+      not_given.push_back(row);
+  const bool rows_after = static_cast<int>(not_given.size()) == nrows - row_index &&
+                          (not_given.empty() || not_given.front() == row_index);
   if (infile1.read_error())
     diagnostics::warning("%s: cannot read record %d of %d (%s); it and the rows after it are void",
                          cel0_name, row_index + 1, nrows, std::strerror(infile1.read_error()));
-  else if (stop == RecordStop::file_ended)
+  else if (stop == RecordStop::file_ended && rows_after)
     diagnostics::warning("%s: the file ends after %d of %d rows; the rows not read are void",
                          cel0_name, row_index, nrows);
+  else if (stop == RecordStop::file_ended)
+    diagnostics::warning("%s: the file ends after %d of %d records; no record gave %s, which %s "
+                         "void",
+                         cel0_name, row_index, nrows, rows_named(not_given).c_str(),
+                         not_given.size() == 1 ? "is" : "are");
   else
     diagnostics::warning("%s: record %d of %d %s; it and the rows after it are void", cel0_name,
                          row_index + 1, nrows, stop_reason(stop));

@@ -360,16 +360,21 @@ kalveron::RecordStop kalveron::locate_cell_values() {
 // Reads the record's data_elements values into row row_index and the field
 // terminator after them. Values beyond the row's ncols cells are read, so
 // that the next record is found where it starts, but neither kept nor
-// counted. The range takes in the row only when the record is complete.
+// counted. The range takes in the row only when the record is complete; a
+// record the end of the file cuts short is no row's: its row is left for
+// the end of the reading to make void with the rows no record gave. One
+// the file ends before, whose row number was never read, touches no row.
 kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
   std::int16_t* row = nullptr;
   if (raw_array && row_index >= 0 && row_index < nrows)
     row = raw_array[row_index];
-  const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
-  if (row) {
+  if (row)
     longest_record = std::max(longest_record, data_elements);
+  if (infile1.at_end())
+    row = nullptr;
+  const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
+  if (row)
     start_row(row_index, kept);
-  }
 
   // The values are read a block at a time, straight from the bytes read
   // ahead where a whole block is there; else copied, and what the end of the
@@ -400,8 +405,10 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
   tempchar = ReadOneByte(infile1);
 
   if (infile1.at_end() || tempchar != kFieldTerminator) {
-    if (row)
+    if (row) {
       std::fill_n(row, kept, kUnreadElevation);
+      cel0_layout.rows_written[row_index] = false;
+    }
     return infile1.at_end() ? RecordStop::file_ended : RecordStop::no_terminator;
   }
   if (row)
