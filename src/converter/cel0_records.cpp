@@ -68,13 +68,42 @@ bool holds_the_described_fields(const iso8211::RecordLayout& layout,
   return tags == expected;
 }
 
-// Whether the values of a CVLS field `length` bytes long fit a row of `cols`
-// values only at the other width (2 bytes for 4, 4 for 2): the format names
-// the wrong width, and the record cannot be read at its own.
-bool read_as_other_width(std::size_t length, std::size_t width, int cols) {
+// Whether the bytes of `count` big-endian single-precision numbers hold
+// fewer elevations than numbers no elevation is: an elevation in metres,
+// the void and fill values among them, lies between 2^-16 and 2^25 in
+// magnitude; 16-bit elevations read in pairs as such numbers give tiny
+// ones, huge ones or none at all. Zeros tell neither.
+bool fewer_elevations_than_not(const kalveron::BYTE* bytes, std::size_t count) {
+  long elevations = 0, others = 0;
+  for (std::size_t k = 0; k < count; ++k, bytes += 4) {
+    const std::uint32_t bits = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+                               std::uint32_t{bytes[2]} << 8 | bytes[3];
+    const std::uint32_t exponent = (bits >> 23) & 0xFF;
+    if ((bits & 0x7FFFFFFF) == 0)
+      continue;
+    if (exponent >= 127 - 16 && exponent < 127 + 25)
+      ++elevations;
+    else
+      ++others;
+  }
+  return elevations < others;
+}
+
+// Whether the values of a CVLS field `length` bytes long (`values`, their
+// terminator after them) are of the other width than the format says: the
+// format names the wrong width, and the record cannot be read at its own.
+// Only a field that holds a row of `cols` values at the other width and
+// not at its own can be. A field of 16-bit values is told by its length
+// alone; one of 32-bit values only where its bytes, read as such numbers,
+// are not elevations: a short row of 32-bit values is one whatever its
+// length (half the row's among them).
+bool read_as_other_width(const kalveron::BYTE* values, std::size_t length, std::size_t width,
+                         int cols) {
   const std::size_t other = width == 2 ? 4 : 2;
-  return cols > 0 && length - 1 != width * static_cast<std::size_t>(cols) &&
-         length - 1 == other * static_cast<std::size_t>(cols);
+  if (cols <= 0 || length - 1 == width * static_cast<std::size_t>(cols) ||
+      length - 1 != other * static_cast<std::size_t>(cols))
+    return false;
+  return width == 2 || fewer_elevations_than_not(values, (length - 1) / 4);
 }
 
 }  // namespace
@@ -171,7 +200,7 @@ kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) 
 
   const std::size_t width = static_cast<std::size_t>(cel0_layout.value_bytes);
   if (values_length < 1 || (values_length - 1) % width != 0 ||
-      read_as_other_width(values_length, width, ncols))
+      read_as_other_width(record_buffer.data() + values_at, values_length, width, ncols))
     return RecordStop::not_whole_values;
   tempchar = record_buffer[values_at + values_length - 1];
   if (tempchar != kFieldTerminator)
