@@ -2,6 +2,7 @@
 // and on modules of the other shapes ISO 8211 allows, end to end.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "test_support.h"
@@ -94,6 +95,58 @@ INSTANTIATE_TEST_SUITE_P(
                       LdefShapeCase{{"shorter label"}, {"     1", "ELEV"}},
                       LdefShapeCase{{"longer label"}, {"     1", "ELEVATIONS IN METRES"}}),
     CaseName());
+
+// A cel0 whose records hold their fields in another shape ISO 8211 allows,
+// read by their tags as each directory gives them: the dialogue reports
+// and draws what it does for the usual module of that grid. 30 m quads of
+// three-digit field lengths and of four (rows of 700 values), 10 m quads,
+// both layouts.
+struct Cel0ShapeCase : NamedCase {
+  sdts::Cel0Shape shape;
+};
+
+enum class QuadKind { thirty_metre, thirty_metre_wide, ten_metre };
+
+class CellValuesOfAnotherShape
+    : public ::testing::TestWithParam<std::tuple<Cel0ShapeCase, QuadKind, sdts::Layout>> {};
+
+TEST_P(CellValuesOfAnotherShape, GiveTheGridOfTheUsualShape) {
+  const auto& [c, kind, layout] = GetParam();
+  const int rows = kind == QuadKind::thirty_metre_wide ? 6 : 20;
+  const int cols = kind == QuadKind::thirty_metre_wide ? 700 : 30;
+  const auto module = [&](const sdts::Cel0Shape& shape) {
+    return kind == QuadKind::ten_metre
+               ? sdts::cel0_module(sdts::synthetic_terrain_10m(rows, cols, 4), layout, shape)
+               : sdts::cel0_module(sdts::synthetic_terrain(rows, cols, 4), layout, shape);
+  };
+  const std::string ldef = sdts::ldef_module(rows, cols);
+  const DialogueRun usual = run_dialogue(ldef, module({}));
+  const DialogueRun other = run_dialogue(ldef, module(c.shape));
+  ASSERT_EQ(usual.image.size(), tga_layout::file_size(rows, cols));
+  EXPECT_EQ(other.run.exit_status, 0);
+  EXPECT_EQ(other.run.err, "");
+  EXPECT_EQ(other.run.out, usual.run.out);
+  EXPECT_EQ(other.image, usual.image);
+}
+
+std::string shape_case_name(
+    const ::testing::TestParamInfo<std::tuple<Cel0ShapeCase, QuadKind, sdts::Layout>>& info) {
+  const char* const kinds[] = {"ThirtyMetre", "ThirtyMetreWide", "TenMetre"};
+  return identifier(std::get<0>(info.param).name) +
+         kinds[static_cast<int>(std::get<1>(info.param))] +
+         sdts::layout_name(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CellValuesOfAnotherShape,
+    ::testing::Combine(
+        ::testing::Values(
+            Cel0ShapeCase{{"one more field"}, {true, false, false, {}, {}}},
+            Cel0ShapeCase{{"values before the CELL field"}, {false, true, false, {}, {}}},
+            Cel0ShapeCase{{"a described field no record holds"}, {false, false, true, {}, {}}}),
+        ::testing::Values(QuadKind::thirty_metre, QuadKind::thirty_metre_wide, QuadKind::ten_metre),
+        ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader)),
+    shape_case_name);
 
 // --- Cell values ---------------------------------------------------------------
 

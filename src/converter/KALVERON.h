@@ -106,7 +106,7 @@ public:
     not_whole_values,  // a CVLS length that is not whole values and 0x1E
     no_leader,         // a record without a leader, and none to reuse
     bad_directory,     // an entry whose length or position is not digits
-    wrong_fields,      // a directory of other fields than the module describes
+    wrong_fields,      // a field the module does not describe, or one twice
   };
   RecordStop read_record(std::int16_t row_index);
   std::int16_t placed_row(std::string_view cell_field, std::int16_t row_index);
@@ -208,7 +208,7 @@ public:
     long reused_cell_at = 0;        // where the CELL field starts in it
     long reused_cell_length = 0;    // its bytes and their terminator
 
-    // What the descriptive record says a data record holds: its fields'
+    // What the descriptive record says a data record may hold: its fields'
     // tags (empty: it could not be read), and the CELL field, whose
     // subfield ROWI gives the row the record belongs in.
     std::vector<std::string> fields;

@@ -231,7 +231,10 @@ void kalveron::learn_record_fields(const iso8211::DescriptiveRecord& record) {
 //       there are as many as in the last 'D' or 'R' record.
 //
 // L counts the values' bytes and the field terminator after them. The next
-// record is taken to start right after that terminator.
+// record is taken to start right after that terminator. Records of other
+// shapes (32-bit values, other entry maps, other fields or another order
+// of them) are read through their directories, each field by its tag
+// (cel0_records.cpp).
 //
 // A record that cannot be followed (no digit in its record length or base
 // address, or values that do not end in a field terminator) or that the end

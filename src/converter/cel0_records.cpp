@@ -52,20 +52,23 @@ kalveron::RecordStop stop_for(iso8211::LayoutFault fault) {
   return kalveron::RecordStop::none;
 }
 
-// Whether a record's directory holds the fields the descriptive record
-// describes, each once: a directory that names CVLS twice, or one field for
-// another, is no record of this module. With no description, any does.
+// Whether a record's directory holds only fields the descriptive record
+// describes, each once, in any order: a directory that names CVLS twice,
+// or a field the module does not describe, is no record of this module. A
+// field described may be missing from a record (an optional one). With no
+// description, any directory does.
 bool holds_the_described_fields(const iso8211::RecordLayout& layout,
                                 const std::vector<std::string>& described) {
   if (described.empty())
     return true;
-  std::vector<std::string> tags;
-  for (const iso8211::DirectoryEntry& entry : layout.entries)
-    tags.push_back(entry.tag);
-  std::vector<std::string> expected = described;
-  std::sort(tags.begin(), tags.end());
-  std::sort(expected.begin(), expected.end());
-  return tags == expected;
+  for (auto entry = layout.entries.begin(); entry != layout.entries.end(); ++entry) {
+    if (std::find(described.begin(), described.end(), entry->tag) == described.end())
+      return false;
+    for (auto other = layout.entries.begin(); other != entry; ++other)
+      if (other->tag == entry->tag)
+        return false;
+  }
+  return true;
 }
 
 // Whether the bytes of `count` big-endian single-precision numbers hold
@@ -108,13 +111,52 @@ bool read_as_other_width(const kalveron::BYTE* values, std::size_t length, std::
 
 }  // namespace
 
+namespace {
+
+// Whether a directory of the classic entry map (`entry` bytes an entry, a
+// four-character tag first), whose record starts with `record` and has the
+// base address `base`, holds its fields in another order than the classic
+// layouts read: the CELL and CVLS fields both there, but not the last two
+// fields in that order. Another field between them, after them, or the
+// values before the CELL field. A record whose directory is not all there,
+// is not whole entries ended by 0x1E, or has no CELL or no CVLS field, is
+// read as it always was.
+bool of_another_shape(std::string_view record, std::size_t base, std::size_t entry) {
+  if (base < kLeaderBytes + 1 + 2 * entry || record.size() < base ||
+      record[base - 1] != kFieldTerminator || (base - 1 - kLeaderBytes) % entry != 0)
+    return false;
+  const std::size_t last = base - 1 - entry;  // the directory ends in 0x1E
+  if (record.compare(last, 4, "CVLS") == 0 && record.compare(last - entry, 4, "CELL") == 0)
+    return false;
+  bool cell = false, values = false;
+  for (std::size_t at = kLeaderBytes; at + entry < base; at += entry) {
+    cell = cell || record.compare(at, 4, "CELL") == 0;
+    values = values || record.compare(at, 4, "CVLS") == 0;
+  }
+  return cell && values;
+}
+
+// The base address of a leader: five digits, or 0 where it is not.
+std::size_t base_address(std::string_view leader) {
+  std::size_t base = 0;
+  for (char c : leader.substr(12, 5)) {
+    if (c < '0' || c > '9')
+      return 0;
+    base = base * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return base;
+}
+
+}  // namespace
+
 // The classic layouts are those of the 30 m quads: 16-bit values, and an
 // entry map of a three-digit length and a three-digit ('D') or two-digit
 // ('R') position, or no digits there at all, where the positions were
-// always taken as those. Every other record is read through its directory:
-// 32-bit values, or an entry map of other widths (four-digit lengths for
-// rows of more than 499 values). A record under a reused leader goes the
-// way its leader went.
+// always taken as those, and the CELL and CVLS fields last in the
+// directory. Every other record is read through its directory: 32-bit
+// values, an entry map of other widths (four-digit lengths for rows of
+// more than 499 values), or fields of another order or number. A record
+// under a reused leader goes the way its leader went.
 bool kalveron::record_follows_directory() {
   if (cel0_layout.value_bytes != 2)
     return true;
@@ -124,9 +166,16 @@ bool kalveron::record_follows_directory() {
   if (start[6] != 'D' && start[6] != 'R')
     return cel0_layout.by_directory;
   const char classic_position = start[6] == 'D' ? '3' : '2';
-  cel0_layout.by_directory = start.size() >= kLeaderBytes && is_width(start[20]) &&
-                             is_width(start[21]) &&
-                             !(start[20] == '3' && start[21] == classic_position);
+  if (start.size() < kLeaderBytes || !is_width(start[20]) || !is_width(start[21])) {
+    cel0_layout.by_directory = false;
+  } else if (start[20] != '3' || start[21] != classic_position) {
+    cel0_layout.by_directory = true;
+  } else {
+    const std::size_t base = base_address(start);
+    const std::size_t entry = 4 + 3 + static_cast<std::size_t>(classic_position - '0');
+    cel0_layout.by_directory =
+        start[23] == '4' && of_another_shape(infile1.peek(base), base, entry);
+  }
   return cel0_layout.by_directory;
 }
 
