@@ -148,6 +148,27 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader)),
     shape_case_name);
 
+// An ldef of the usual shape whose LDEF field lost a terminator before
+// its counts, or has one too many, is no guide to where they are: they are
+// read at the fixed position, as they always were.
+TEST(LayerDefinitionOfTheUsualShape, WithATerminatorLostOrAddedIsReadAtTheFixedPosition) {
+  const std::string cel0 =
+      sdts::cel0_module(sdts::synthetic_terrain(20, 30, 4), sdts::Layout::own_leaders);
+  const std::string ldef = sdts::ldef_module(20, 30);
+  const std::size_t label = ldef.find("ELEVATIONS");
+  std::string lost = ldef, added = ldef;
+  lost[label - 1] = ' ';  // the terminator after CMNM
+  added[label + 4] = '\x1F';
+  const DialogueRun usual = run_dialogue(ldef, cel0);
+  ASSERT_EQ(usual.image.size(), tga_layout::file_size(20, 30));
+  for (const std::string& damaged : {lost, added}) {
+    const DialogueRun run = run_dialogue(damaged, cel0);
+    EXPECT_EQ(run.run.exit_status, 0);
+    EXPECT_EQ(run.run.out, usual.run.out);
+    EXPECT_EQ(run.image, usual.image);
+  }
+}
+
 // --- Cell values ---------------------------------------------------------------
 
 // A 'D' record: leader with base address 45, a directory of two entries

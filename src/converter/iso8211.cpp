@@ -324,6 +324,26 @@ iso8211::subfields(const FieldDescription& description, std::string_view bytes) 
   return values;
 }
 
+// A subfield of no bytes is one only where the subfield before it ended in
+// the unit terminator: "A\x1FB\x1F" holds three subfields, the last empty,
+// "A\x1FB" only two.
+bool iso8211::holds_its_subfields(const FieldDescription& description, std::string_view bytes) {
+  std::vector<std::size_t> widths;
+  if (!expand_formats(description.formats, widths))
+    return false;
+  const std::size_t labels = each_label(description.labels).size();
+  bool unit_before = true;  // the first subfield starts the field
+  for (std::size_t k = 0; k < labels; ++k) {
+    const std::size_t width = k < widths.size() ? widths[k] : 0;
+    if (width > 0 ? bytes.size() < width : bytes.empty() && !unit_before)
+      return false;
+    const std::size_t left = bytes.size();
+    const std::string_view value = take_subfield(bytes, width);
+    unit_before = width == 0 && left > value.size();
+  }
+  return bytes.empty();
+}
+
 // Labels beyond the format controls are subfields ended by the terminator.
 iso8211::SubfieldPosition iso8211::position_of(const FieldDescription& description,
                                                std::string_view label) {

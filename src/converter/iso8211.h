@@ -108,6 +108,12 @@ bool read_module(std::string_view bytes, Module& module);
 std::vector<std::pair<std::string, std::string>> subfields(const FieldDescription& description,
                                                            std::string_view bytes);
 
+// Whether a field's bytes are exactly the subfields its description labels:
+// none missing (the bytes end before a subfield that is not ended by the
+// unit terminator before it) and none left over. False when the format
+// controls cannot be read.
+bool holds_its_subfields(const FieldDescription& description, std::string_view bytes);
+
 // Where the last subfield labelled `label` stands in a field: the widths of
 // the subfields up to it (0: ended by the unit terminator), found once for
 // the many records of a module. `found` is false when no subfield has the

@@ -31,14 +31,18 @@ bool ends_in_unit(std::string_view module, std::string_view text) {
 // NROW and NCOL of the LDEF field of its first data record, when they stand
 // elsewhere than the fixed position reads them: NROW not at byte 267, or
 // NCOL not right after it, each ended by the unit terminator. False where
-// they do stand there, and where the module's records or those subfields
-// cannot be read.
+// they do stand there, and where the module's records, or an LDEF field of
+// just the subfields its description labels, cannot be read: a field that
+// lacks a terminator or has one too many is no guide to where its counts
+// are.
 bool counts_elsewhere(std::string_view module, std::string_view& rows, std::string_view& cols) {
   iso8211::DescriptiveRecord description;
   std::string_view field;
   if (!iso8211::first_record_field(module, "LDEF", description, field))
     return false;
   const iso8211::FieldDescription* definition = description.field("LDEF");
+  if (!definition || !iso8211::holds_its_subfields(*definition, field))
+    return false;
   const iso8211::SubfieldPosition rows_at = iso8211::position_of(*definition, "NROW");
   const iso8211::SubfieldPosition cols_at = iso8211::position_of(*definition, "NCOL");
   if (!rows_at.found || !cols_at.found)
