@@ -122,24 +122,30 @@ namespace {
 // is not whole entries ended by 0x1E, or has no CELL or no CVLS field, is
 // read as it always was.
 bool of_another_shape(std::string_view record, std::size_t base, std::size_t entry) {
-  if (base < kLeaderBytes + 1 + 2 * entry || record.size() < base ||
-      record[base - 1] != kFieldTerminator || (base - 1 - kLeaderBytes) % entry != 0)
+  const auto tag_at = [&record](std::size_t at, const char* tag) {
+    return std::memcmp(record.data() + at, tag, 4) == 0;
+  };
+  if (base < kLeaderBytes + 1 + 2 * entry || record.size() < base)
     return false;
   const std::size_t last = base - 1 - entry;  // the directory ends in 0x1E
-  if (record.compare(last, 4, "CVLS") == 0 && record.compare(last - entry, 4, "CELL") == 0)
+  if (tag_at(last, "CVLS") && tag_at(last - entry, "CELL"))
+    return false;  // the classic shape, as every record of the 30 m quads has it
+  if (record[base - 1] != kFieldTerminator || (base - 1 - kLeaderBytes) % entry != 0)
     return false;
   bool cell = false, values = false;
-  for (std::size_t at = kLeaderBytes; at + entry < base; at += entry) {
-    cell = cell || record.compare(at, 4, "CELL") == 0;
-    values = values || record.compare(at, 4, "CVLS") == 0;
+  for (std::size_t at = kLeaderBytes; at < base - 1; at += entry) {
+    cell = cell || tag_at(at, "CELL");
+    values = values || tag_at(at, "CVLS");
   }
   return cell && values;
 }
 
-// The base address of a leader: five digits, or 0 where it is not.
+// The base address of a leader of at least 17 bytes: five digits, or 0
+// where it is not.
 std::size_t base_address(std::string_view leader) {
   std::size_t base = 0;
-  for (char c : leader.substr(12, 5)) {
+  for (std::size_t k = 12; k < 17; ++k) {
+    const char c = leader[k];
     if (c < '0' || c > '9')
       return 0;
     base = base * 10 + static_cast<std::size_t>(c - '0');
