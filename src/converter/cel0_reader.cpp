@@ -41,6 +41,9 @@ const char* kalveron::stop_reason(RecordStop stop) {
   return "cannot be followed";
 }
 
+// The width of a cel0 module's values, from the format of its CVLS field:
+// (B(16)) the 16-bit integers of the 30 m quads, (B(32)) the IEEE single
+// precision numbers of the 10 m quads. Any other format stops the run.
 bool kalveron::read_cell_value_format(const char* formats) {
   if (std::strcmp(formats, "(B(16))") == 0) {
     cel0_layout.value_bytes = 2;

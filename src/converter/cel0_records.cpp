@@ -109,10 +109,6 @@ bool read_as_other_width(const kalveron::BYTE* values, std::size_t length, std::
   return width == 2 || fewer_elevations_than_not(values, (length - 1) / 4);
 }
 
-}  // namespace
-
-namespace {
-
 // Whether a directory of the classic entry map (`entry` bytes an entry, a
 // four-character tag first), whose record starts with `record` and has the
 // base address `base`, holds its fields in another order than the classic

@@ -17,7 +17,8 @@ namespace {
 constexpr std::int16_t kRowCountOffset = 267;
 
 // The most of the file looked at for its structure: its descriptive record
-// and its first data record, each of at most 99999 bytes.
+// and its first data record, each of at most 99999 bytes, as far as the
+// bytes read ahead hold them (an ldef is a few hundred bytes).
 constexpr std::size_t kDefinitionBytes = 2 * 99999;
 
 // Whether `text`, a view into `module`, is followed there by the unit
@@ -49,9 +50,10 @@ bool counts_elsewhere(std::string_view module, std::string_view& rows, std::stri
     return false;
   rows = iso8211::subfield_at(rows_at, field);
   cols = iso8211::subfield_at(cols_at, field);
-  const bool fixed = module.size() > kRowCountOffset &&
-                     rows.data() == module.data() + kRowCountOffset && ends_in_unit(module, rows) &&
-                     cols.data() == rows.data() + rows.size() + 1 && ends_in_unit(module, cols);
+  const std::size_t fixed_at = static_cast<std::size_t>(kRowCountOffset);
+  const bool fixed = module.size() > fixed_at && rows.data() == module.data() + fixed_at &&
+                     ends_in_unit(module, rows) && cols.data() == rows.data() + rows.size() + 1 &&
+                     ends_in_unit(module, cols);
   return !fixed;
 }
 
