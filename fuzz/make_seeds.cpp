@@ -1,9 +1,10 @@
 // make_seeds DIR: writes the fuzzers' starting inputs: for the module fuzzer,
-// valid modules of both record layouts of the 30 m and the 10 m quads in its
-// input format; in DIR/catalog, for the catalog fuzzer, a catalog and a
-// spatial reference module; in DIR/archive, for the archive fuzzer, gzipped
-// and plain tar archives of a transfer of each kind, and in GNU's and pax's
-// forms of a transfer in a deep folder.
+// valid modules of both record layouts of the 30 m and the 10 m quads, and
+// of other shapes (more fields, the values first, another record
+// identifier), in its input format; in DIR/catalog, for the catalog fuzzer,
+// a catalog and a spatial reference module; in DIR/archive, for the archive
+// fuzzer, gzipped and plain tar archives of a transfer of each kind, and in
+// GNU's and pax's forms of a transfer in a deep folder.
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +27,21 @@ int main(int argc, char** argv) {
   written &= sdts::write_file(
       dir + "/cel0-reused-leader",
       fuzz_input::cel0(5, 6, sdts::cel0_module(grid, sdts::Layout::reused_leader)));
+  // Modules of the other shapes ISO 8211 allows, and one with a row left
+  // out.
+  sdts::Cel0Shape more_fields;
+  more_fields.extra_field = more_fields.unused_field = true;
+  sdts::Cel0Shape values_first;
+  values_first.values_before_cell = true;
+  values_first.rows_left_out = {2};
+  written &= sdts::write_file(
+      dir + "/cel0-more-fields",
+      fuzz_input::cel0(5, 6, sdts::cel0_module(grid, sdts::Layout::own_leaders, more_fields)));
+  written &= sdts::write_file(
+      dir + "/cel0-values-first-row-missing",
+      fuzz_input::cel0(5, 6, sdts::cel0_module(grid, sdts::Layout::reused_leader, values_first)));
+  written &= sdts::write_file(dir + "/ldef-record-id-01",
+                              fuzz_input::ldef(sdts::ldef_module(5, 6, {"01", "ELEVATIONS"})));
   const sdts::FloatGrid ten_metre = sdts::synthetic_terrain_10m(5, 6, 2);
   written &= sdts::write_file(
       dir + "/cel0-10m-own-leaders",

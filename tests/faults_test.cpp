@@ -327,6 +327,12 @@ const FaultCase kFaultCases[] = {
               1,
               "t/notes.txt: not an ISO 8211 module",
               Image::none},
+    FaultCase{{"a text file as the ldef"},
+              module_replaced("notes.txt", "root:x:0:0:root:/root:/bin/bash\n"),
+              {"t/notes.txt", "t/7018cel0.ddf", "out.tga"},
+              1,
+              "t/notes.txt: not an ISO 8211 module",
+              Image::none},
     FaultCase{{"records in another order under a damaged description"},
               records_changed([](std::vector<std::string>& records) {
                 std::reverse(records.begin() + 1, records.end());

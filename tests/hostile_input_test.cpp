@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "sdts_writer.h"
@@ -135,6 +136,100 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{{"10 m own leaders"}, sdts::Layout::own_leaders, true},
                       CutCase{{"10 m reused leader"}, sdts::Layout::reused_leader, true}),
     CaseName());
+
+// --- Records missing ---------------------------------------------------------------
+
+// A module of `rows` rows of 3 values, some records not written (those of
+// `left_out`, counted from 0), its last `cut` bytes cut off. The rows the
+// records give convert, each in the row its row number gives; only the
+// rows no record gave are void, and the warning names them (counted from
+// 1), or, where they are the rows after the records read, says so.
+struct MissingCase : NamedCase {
+  int rows;
+  std::vector<int> left_out;
+  std::size_t cut;
+  std::string err;
+};
+
+class MissingRecords : public ::testing::TestWithParam<std::tuple<MissingCase, CutCase>> {};
+
+TEST_P(MissingRecords, VoidOnlyTheRowsNoRecordGave) {
+  const MissingCase& c = std::get<0>(GetParam());
+  const CutCase& layout = std::get<1>(GetParam());
+  constexpr int cols = 3;
+  sdts::Grid thirty_metre(c.rows, cols);
+  sdts::FloatGrid ten_metre(c.rows, cols);
+  for (int y = 0; y < c.rows; ++y)
+    for (int x = 0; x < cols; ++x) {
+      thirty_metre.at(y, x) = static_cast<std::int16_t>(100 + 10 * y + x);
+      ten_metre.at(y, x) = 100.25f + 10 * y + x;
+    }
+  sdts::Cel0Shape shape;
+  shape.rows_left_out = c.left_out;
+  std::string cel0 = layout.ten_metre ? sdts::cel0_module(ten_metre, layout.layout, shape)
+                                      : sdts::cel0_module(thirty_metre, layout.layout, shape);
+  cel0.resize(cel0.size() - c.cut);
+
+  TempDir dir;
+  dir.write("1234ldef.ddf", sdts::ldef_module(c.rows, cols));
+  dir.write("1234cel0.ddf", cel0);
+  const RunResult run = run_with_pipes(dir.path(), kNames);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: 1234cel0.ddf: " + c.err + "\n");
+  const std::string tga = dir.read("out.tga");
+  ASSERT_EQ(tga.size(), tga_layout::file_size(c.rows, cols));
+  for (int y = 0; y < c.rows; ++y) {
+    const bool given = std::find(c.left_out.begin(), c.left_out.end(), y) == c.left_out.end() &&
+                       !(c.cut > 0 && y == c.rows - 1);
+    for (int x = 0; x < cols; ++x)
+      EXPECT_EQ(is_void(pixel(tga, c.rows, cols, y, x)), !given) << "row " << y << " col " << x;
+  }
+}
+
+const MissingCase kMissingCases[] = {
+    {{"row 2 of 3"},
+     3,
+     {1},
+     0,
+     "the file ends after 2 of 3 records; no record gave row 2, which is void"},
+    {{"row 1 of 3"},
+     3,
+     {0},
+     0,
+     "the file ends after 2 of 3 records; no record gave row 1, which is void"},
+    {{"rows 2 and 4 of 5"},
+     5,
+     {1, 3},
+     0,
+     "the file ends after 3 of 5 records; no record gave rows 2 and 4, which are void"},
+    {{"seven rows of ten"},
+     10,
+     {0, 1, 2, 4, 5, 7, 8},
+     0,
+     "the file ends after 3 of 10 records; no record gave rows 1, 2, 3, 5, 6 and 2 more, which "
+     "are void"},
+    {{"row 2 of 4 and the last record cut short"},
+     4,
+     {1},
+     3,
+     "the file ends after 2 of 4 records; no record gave rows 2 and 4, which are void"},
+    // The rows after the records read: as a module cut short says it.
+    {{"the last row"}, 3, {2}, 0, "the file ends after 2 of 3 rows; the rows not read are void"},
+};
+
+const CutCase kCutLayouts[] = {
+    {{"own leaders"}, sdts::Layout::own_leaders, false},
+    {{"reused leader"}, sdts::Layout::reused_leader, false},
+    {{"10 m own leaders"}, sdts::Layout::own_leaders, true},
+    {{"10 m reused leader"}, sdts::Layout::reused_leader, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MissingRecords,
+    ::testing::Combine(::testing::ValuesIn(kMissingCases), ::testing::ValuesIn(kCutLayouts)),
+    [](const ::testing::TestParamInfo<std::tuple<MissingCase, CutCase>>& info) {
+      return identifier(std::get<0>(info.param).name) + identifier(std::get<1>(info.param).name);
+    });
 
 // --- 10 m records that do not say what they hold ---------------------------------
 
@@ -269,16 +364,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LdefCase{
             {"empty"}, "", "not a complete layer-definition module (it ends before the row count)"},
-        LdefCase{{"shorter than 267 bytes"},
-                 std::string(266, '.'),
+        LdefCase{{"a module cut before the row count"},
+                 sdts::ldef_module(3, 3).substr(0, 267),
                  "not a complete layer-definition module (it ends before the row count)"},
-        LdefCase{{"no terminator after the row count"},
-                 ldef_with_counts("470"),
+        LdefCase{{"a module cut before the row count's terminator"},
+                 sdts::ldef_module(3, 3).substr(0, 268),
                  "not a complete layer-definition module (it ends before the row count)"},
+        LdefCase{{"a module cut before the column count's terminator"},
+                 sdts::ldef_module(3, 3).substr(0, 270),
+                 "not a complete layer-definition module (it ends before the column count)"},
+        // A file that does not begin as a module and gives no counts where
+        // they stand is none.
+        LdefCase{{"a text file"},
+                 "root:x:0:0:root:/root:/bin/bash\n"
+                 "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n",
+                 "not an ISO 8211 module"},
+        LdefCase{{"shorter than 267 bytes"}, std::string(266, '.'), "not an ISO 8211 module"},
         LdefCase{{"no terminator after the column count"},
                  ldef_with_counts("470\x1F"
                                   "350"),
-                 "not a complete layer-definition module (it ends before the column count)"},
+                 "not an ISO 8211 module"},
         LdefCase{{"negative rows"},
                  ldef_with_counts("-3\x1F"
                                   "4\x1F"),
@@ -299,6 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
         LdefCase{{"column count beyond 32767"},
                  ldef_with_counts("3\x1F"
                                   "32768\x1F"),
+                 "a column count beyond 32767, more than a grid can hold"},
+        // The same where the counts are read from their subfields.
+        LdefCase{{"row count beyond 32767 in an ldef of another shape"},
+                 sdts::ldef_module(40000, 4, {"01", "ELEVATIONS"}),
+                 "a row count beyond 32767, more than a grid can hold"},
+        LdefCase{{"column count beyond 32767 in an ldef of another shape"},
+                 sdts::ldef_module(3, 40000, {"01", "ELEVATIONS"}),
                  "a column count beyond 32767, more than a grid can hold"}),
     CaseName());
 

@@ -4,6 +4,7 @@
 // hang or a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "iso8211.h"
@@ -58,6 +59,50 @@ TEST(Iso8211, FormatsBeyondAnyFieldAreNotRead) {
     SCOPED_TRACE(formats);
     EXPECT_TRUE(iso8211::subfields({"CATD", "NAME", formats}, "LDEF").empty());
   }
+}
+
+// The first data record's field, as a view into the module's bytes: where
+// it stands, and none where the record is cut short or lacks the field.
+TEST(Iso8211, TheFirstRecordsFieldIsWhereTheModuleHoldsIt) {
+  const std::string ldef = sdts::ldef_module(470, 350);
+  iso8211::DescriptiveRecord description;
+  std::string_view field;
+  ASSERT_TRUE(iso8211::first_record_field(ldef, "LDEF", description, field));
+  EXPECT_EQ(static_cast<std::size_t>(field.data() - ldef.data()) + field.find("470\x1F"
+                                                                              "350\x1F"),
+            267u);
+  EXPECT_EQ(std::string(field.substr(0, 5)), "LDEF\x1F");
+  EXPECT_EQ(field.back(), 'E');  // INTR "CE", the terminator left off
+  EXPECT_NE(description.field("LDEF"), nullptr);
+  EXPECT_FALSE(iso8211::first_record_field(ldef, "CELL", description, field));
+  EXPECT_FALSE(
+      iso8211::first_record_field(ldef.substr(0, ldef.size() - 1), "LDEF", description, field));
+  EXPECT_FALSE(iso8211::first_record_field(ldef.substr(0, 200), "LDEF", description, field));
+}
+
+// A field holds just the subfields its description labels: a terminator
+// lost or one too many, a fixed-width subfield cut short, is told. ('|'
+// stands for the unit terminator.)
+TEST(Iso8211, AFieldHoldsJustItsSubfields) {
+  const iso8211::FieldDescription variable{"LDEF", "MODN!NROW!NCOL", "(A,2I)"};
+  const iso8211::FieldDescription fixed{"CATD", "MODN!RCID!NAME", "(A(4),I(6),A)"};
+  const struct {
+    const iso8211::FieldDescription& description;
+    std::string bytes;
+    bool holds;
+  } cases[] = {
+      {variable, "LDEF|3|4", true},    {variable, "LDEF|3|4|", true},
+      {variable, "LDEF|3|", true},  // NCOL empty
+      {variable, "LDEF|3", false},  // NCOL missing
+      {variable, "LDEF|3|4|5", false}, {fixed, "CATD     1LDEF", true},
+      {fixed, "CATD  1", false},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = c.bytes;
+    std::replace(bytes.begin(), bytes.end(), '|', '\x1F');
+    EXPECT_EQ(iso8211::holds_its_subfields(c.description, bytes), c.holds) << c.bytes;
+  }
+  EXPECT_FALSE(iso8211::holds_its_subfields({"LDEF", "MODN", "(A"}, "LDEF"));
 }
 
 // A reused leader ('R') whose records have no field area: the records

@@ -1,6 +1,8 @@
-// The layer-definition and cell-values readers on small hand-built modules.
+// The layer-definition and cell-values readers on small hand-built modules,
+// and on modules of the other shapes ISO 8211 allows, end to end.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "test_support.h"
@@ -62,6 +64,109 @@ TEST(LayerDefinition, IncompleteModuleStopsTheRun) {
   complete.open(whole.substr(0, second_terminator + 1));
   complete.converter.get_rows_cols2();
   EXPECT_FALSE(diagnostics::run_stopped());
+}
+
+// An ldef whose counts stand elsewhere than byte 267 gives the grid its
+// subfields NROW and NCOL say: the dialogue reports and draws what it does
+// for the usual ldef of that grid.
+struct LdefShapeCase : NamedCase {
+  sdts::LdefShape shape;
+};
+
+class LayerDefinitionOfAnotherShape : public ::testing::TestWithParam<LdefShapeCase> {};
+
+TEST_P(LayerDefinitionOfAnotherShape, GivesTheGridOfItsSubfields) {
+  const std::string cel0 =
+      sdts::cel0_module(sdts::synthetic_terrain(20, 30, 4), sdts::Layout::own_leaders);
+  const DialogueRun usual = run_dialogue(sdts::ldef_module(20, 30), cel0);
+  const DialogueRun other = run_dialogue(sdts::ldef_module(20, 30, GetParam().shape), cel0);
+  ASSERT_EQ(usual.image.size(), tga_layout::file_size(20, 30));
+  EXPECT_EQ(other.run.exit_status, 0);
+  EXPECT_EQ(other.run.err, "");
+  EXPECT_EQ(other.run.out, usual.run.out);
+  EXPECT_EQ(other.image, usual.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LayerDefinitionOfAnotherShape,
+    ::testing::Values(LdefShapeCase{{"record identifier of two digits"}, {"01", "ELEVATIONS"}},
+                      LdefShapeCase{{"record identifier of eight digits"},
+                                    {"00000001", "ELEVATIONS"}},
+                      LdefShapeCase{{"shorter label"}, {"     1", "ELEV"}},
+                      LdefShapeCase{{"longer label"}, {"     1", "ELEVATIONS IN METRES"}}),
+    CaseName());
+
+// A cel0 whose records hold their fields in another shape ISO 8211 allows,
+// read by their tags as each directory gives them: the dialogue reports
+// and draws what it does for the usual module of that grid. 30 m quads of
+// three-digit field lengths and of four (rows of 700 values), 10 m quads,
+// both layouts.
+struct Cel0ShapeCase : NamedCase {
+  sdts::Cel0Shape shape;
+};
+
+enum class QuadKind { thirty_metre, thirty_metre_wide, ten_metre };
+
+class CellValuesOfAnotherShape
+    : public ::testing::TestWithParam<std::tuple<Cel0ShapeCase, QuadKind, sdts::Layout>> {};
+
+TEST_P(CellValuesOfAnotherShape, GiveTheGridOfTheUsualShape) {
+  const auto& [c, kind, layout] = GetParam();
+  const int rows = kind == QuadKind::thirty_metre_wide ? 6 : 20;
+  const int cols = kind == QuadKind::thirty_metre_wide ? 700 : 30;
+  const auto module = [&](const sdts::Cel0Shape& shape) {
+    return kind == QuadKind::ten_metre
+               ? sdts::cel0_module(sdts::synthetic_terrain_10m(rows, cols, 4), layout, shape)
+               : sdts::cel0_module(sdts::synthetic_terrain(rows, cols, 4), layout, shape);
+  };
+  const std::string ldef = sdts::ldef_module(rows, cols);
+  const DialogueRun usual = run_dialogue(ldef, module({}));
+  const DialogueRun other = run_dialogue(ldef, module(c.shape));
+  ASSERT_EQ(usual.image.size(), tga_layout::file_size(rows, cols));
+  EXPECT_EQ(other.run.exit_status, 0);
+  EXPECT_EQ(other.run.err, "");
+  EXPECT_EQ(other.run.out, usual.run.out);
+  EXPECT_EQ(other.image, usual.image);
+}
+
+std::string shape_case_name(
+    const ::testing::TestParamInfo<std::tuple<Cel0ShapeCase, QuadKind, sdts::Layout>>& info) {
+  const char* const kinds[] = {"ThirtyMetre", "ThirtyMetreWide", "TenMetre"};
+  return identifier(std::get<0>(info.param).name) +
+         kinds[static_cast<int>(std::get<1>(info.param))] +
+         sdts::layout_name(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CellValuesOfAnotherShape,
+    ::testing::Combine(
+        ::testing::Values(
+            Cel0ShapeCase{{"one more field"}, {true, false, false, {}, {}}},
+            Cel0ShapeCase{{"values before the CELL field"}, {false, true, false, {}, {}}},
+            Cel0ShapeCase{{"a described field no record holds"}, {false, false, true, {}, {}}}),
+        ::testing::Values(QuadKind::thirty_metre, QuadKind::thirty_metre_wide, QuadKind::ten_metre),
+        ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader)),
+    shape_case_name);
+
+// An ldef of the usual shape whose LDEF field lost a terminator before
+// its counts, or has one too many, is no guide to where they are: they are
+// read at the fixed position, as they always were.
+TEST(LayerDefinitionOfTheUsualShape, WithATerminatorLostOrAddedIsReadAtTheFixedPosition) {
+  const std::string cel0 =
+      sdts::cel0_module(sdts::synthetic_terrain(20, 30, 4), sdts::Layout::own_leaders);
+  const std::string ldef = sdts::ldef_module(20, 30);
+  const std::size_t label = ldef.find("ELEVATIONS");
+  std::string lost = ldef, added = ldef;
+  lost[label - 1] = ' ';  // the terminator after CMNM
+  added[label + 4] = '\x1F';
+  const DialogueRun usual = run_dialogue(ldef, cel0);
+  ASSERT_EQ(usual.image.size(), tga_layout::file_size(20, 30));
+  for (const std::string& damaged : {lost, added}) {
+    const DialogueRun run = run_dialogue(damaged, cel0);
+    EXPECT_EQ(run.run.exit_status, 0);
+    EXPECT_EQ(run.run.out, usual.run.out);
+    EXPECT_EQ(run.image, usual.image);
+  }
 }
 
 // --- Cell values ---------------------------------------------------------------

@@ -62,6 +62,95 @@ TEST(SdtsWriter, TransfersSayWhatOtherReadersLookFor) {
   EXPECT_EQ(subfield_of(dir.read("acatd.ddf"), "CATD", "FILE"), "acatd.ddf");
 }
 
+// The tags of a module's described fields and of its first data record's
+// fields, in order, as "0001 CELL CVLS", the file control field left out.
+std::string described_tags(const iso8211::Module& module) {
+  std::string tags;
+  for (const iso8211::FieldDescription& field : module.description.fields)
+    tags += field.tag == "0000" ? "" : (tags.empty() ? "" : " ") + field.tag;
+  return tags;
+}
+
+std::string record_tags(const iso8211::Module& module, std::size_t k) {
+  std::string tags;
+  for (const auto& [tag, bytes] : module.records.at(k).fields)
+    tags += (tags.empty() ? "" : " ") + tag;
+  return tags;
+}
+
+struct ShapeCase : NamedCase {
+  sdts::Cel0Shape shape;
+  const char* described;  // the descriptive record's fields
+  const char* held;       // each data record's
+};
+
+class Cel0Shapes : public ::testing::TestWithParam<ShapeCase> {};
+
+// Each shape as a general ISO 8211 reader reads it, under either leader
+// layout: its fields where it says, the rows left out missing, a short row
+// as short as it says, the rest of the module whole.
+TEST_P(Cel0Shapes, AreWholeModulesOfTheirFields) {
+  const ShapeCase& c = GetParam();
+  sdts::Cel0Shape shape = c.shape;
+  shape.rows_left_out = {1};
+  shape.short_rows = {{2, 3}};
+  for (sdts::Layout layout : {sdts::Layout::own_leaders, sdts::Layout::reused_leader}) {
+    SCOPED_TRACE(sdts::layout_name(layout));
+    iso8211::Module module;
+    ASSERT_TRUE(
+        iso8211::read_module(sdts::cel0_module(sdts::Grid(4, 5, 100), layout, shape), module));
+    EXPECT_EQ(described_tags(module), c.described);
+    ASSERT_EQ(module.records.size(), 3u);
+    const std::size_t values[] = {10, 6, 10};  // row 3 of 3 values, 2 bytes each
+    const char* const rows[] = {"     1", "     3", "     4"};
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(record_tags(module, k), c.held);
+      EXPECT_EQ(module.records[k].field("CVLS")->size(), values[k]);
+      EXPECT_EQ(module.records[k].field("CELL")->substr(5, 6), rows[k]);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Cel0Shapes,
+    ::testing::Values(ShapeCase{{"usual fields"}, {}, "0001 CELL CVLS", "0001 CELL CVLS"},
+                      ShapeCase{{"one more field"},
+                                {true, false, false, {}, {}},
+                                "0001 CELL ATID CVLS",
+                                "0001 CELL ATID CVLS"},
+                      ShapeCase{{"values before the CELL field"},
+                                {false, true, false, {}, {}},
+                                "0001 CVLS CELL",
+                                "0001 CVLS CELL"},
+                      ShapeCase{{"a described field no record holds"},
+                                {false, false, true, {}, {}},
+                                "0001 CELL CVLS ATID",
+                                "0001 CELL CVLS"}),
+    CaseName());
+
+// An ldef module of another record identifier or label is the usual one
+// with its data record so much shorter or longer: the counts move, and the
+// record says what it holds.
+TEST(SdtsWriter, LayerDefinitionOfAnotherShapeMovesTheCounts) {
+  sdts::LdefShape narrow_id;
+  narrow_id.record_id = "01";
+  sdts::LdefShape longer_label;
+  longer_label.layer = "ELEVATIONS IN METRES";
+  EXPECT_EQ(sdts::ldef_module(470, 350, sdts::LdefShape()), sdts::ldef_module(470, 350));
+  const std::string counts = "470\x1F"
+                             "350\x1F";
+  EXPECT_EQ(sdts::ldef_module(470, 350, narrow_id).substr(263, 8), counts);
+  EXPECT_EQ(sdts::ldef_module(470, 350, longer_label).substr(277, 8), counts);
+
+  iso8211::Module module;
+  ASSERT_TRUE(iso8211::read_module(sdts::ldef_module(470, 350, narrow_id), module));
+  ASSERT_EQ(module.records.size(), 1u);
+  EXPECT_EQ(*module.records[0].field("0001"), "01");
+  EXPECT_EQ(module.description.field("0001")->formats, "(I(2))");
+  EXPECT_EQ(subfield_of(sdts::ldef_module(470, 350, longer_label), "LDEF", "LYID"),
+            "ELEVATIONS IN METRES");
+}
+
 class GeneratedPair : public ::testing::TestWithParam<sdts::Layout> {};
 
 // Converts a generated quad and checks every pixel against the grid: voids

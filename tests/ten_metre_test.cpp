@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "sdts_writer.h"
@@ -214,11 +215,7 @@ template <class Grid> Grid padded(const Grid& grid, int rows, int cols, float vo
 }
 
 std::string image_of(const std::string& ldef, const std::string& cel0) {
-  TempDir dir;
-  dir.write("1234ldef.ddf", ldef);
-  dir.write("1234cel0.ddf", cel0);
-  run_with_pipes(dir.path(), kNames);
-  return dir.exists("out.tga") ? dir.read("out.tga") : "";
+  return run_dialogue(ldef, cel0).image;
 }
 
 class CellsNoRecordReaches : public ::testing::TestWithParam<sdts::Layout> {};
@@ -241,5 +238,49 @@ TEST_P(CellsNoRecordReaches, AreVoidInBothKinds) {
 INSTANTIATE_TEST_SUITE_P(BothLayouts, CellsNoRecordReaches,
                          ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
                          LayoutName());
+
+// A record of fewer values than the grid's columns voids its own missing
+// cells alone, whatever its length: also one of half the row's values,
+// which 16-bit values would fill, and one whose values at sea level are
+// zeros either way. The image is that of the whole grid with void there.
+struct ShortRecordCase : NamedCase {
+  int values;      // in the record of row 2 of 3, of 4 columns
+  bool sea_level;  // its values 0.00
+};
+
+class ShortTenMetreRecord
+    : public ::testing::TestWithParam<std::tuple<ShortRecordCase, sdts::Layout>> {};
+
+TEST_P(ShortTenMetreRecord, VoidsOnlyItsMissingCells) {
+  const auto& [c, layout] = GetParam();
+  sdts::FloatGrid grid = ramp(3, 4);
+  for (int x = 0; x < c.values && c.sea_level; ++x)
+    grid.at(1, x) = 0.0f;
+  sdts::Cel0Shape shape;
+  shape.short_rows = {{1, c.values}};
+  sdts::FloatGrid voided = grid;
+  for (int x = c.values; x < 4; ++x)
+    voided.at(1, x) = sdts::kFloatVoid;
+
+  const DialogueRun run =
+      run_dialogue(sdts::ldef_module(3, 4), sdts::cel0_module(grid, layout, shape));
+  EXPECT_EQ(run.run.exit_status, 1);
+  EXPECT_EQ(run.run.err, "kalveron: 1234cel0.ddf: records of as few as " +
+                             std::to_string(c.values) +
+                             " values for a grid of 4 columns; the cells beyond them are void\n");
+  ASSERT_EQ(run.image.size(), tga_layout::file_size(3, 4));
+  EXPECT_EQ(run.image, image_of(sdts::ldef_module(3, 4), sdts::cel0_module(voided, layout)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortTenMetreRecord,
+    ::testing::Combine(::testing::Values(ShortRecordCase{{"half the row"}, 2, false},
+                                         ShortRecordCase{{"three of four"}, 3, false},
+                                         ShortRecordCase{{"one of four"}, 1, false},
+                                         ShortRecordCase{{"half the row at sea level"}, 2, true}),
+                       ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader)),
+    [](const ::testing::TestParamInfo<std::tuple<ShortRecordCase, sdts::Layout>>& info) {
+      return identifier(std::get<0>(info.param).name) + sdts::layout_name(std::get<1>(info.param));
+    });
 
 }  // namespace

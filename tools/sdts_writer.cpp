@@ -91,30 +91,45 @@ std::string right(long value, int width) {
 }  // namespace
 
 std::string ldef_module(int rows, int cols) {
+  return ldef_module(rows, cols, LdefShape());
+}
+
+std::string ldef_module(int rows, int cols, const LdefShape& shape) {
   // The converter reads the row count from this byte of the file on.
   const long kRowCountOffset = 267;
 
-  auto descriptive = [](const std::string& title) {
-    return record('L',
-                  {file_control(title), description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
-                   description("LDEF", "1600;&", "LAYER DEFINITION",
-                               "MODN!RCID!CMNM!LYID!NROW!NCOL!SORI!SOCI!INTR", "(A,I,2A,4I,A)")},
-                  2, 3);
+  auto descriptive = [](const std::string& title, std::size_t id_width) {
+    return record(
+        'L',
+        {file_control(title),
+         description("0001", "0100;&", "RECORD ID", "", "(I(" + std::to_string(id_width) + "))"),
+         description("LDEF", "1600;&", "LAYER DEFINITION",
+                     "MODN!RCID!CMNM!LYID!NROW!NCOL!SORI!SOCI!INTR", "(A,I,2A,4I,A)")},
+        2, 3);
   };
   // MODN, RCID, CMNM and LYID come before the counts.
-  const std::string before_rows = std::string("LDEF") + kUnitTerminator + "1" + kUnitTerminator +
-                                  "CEL0" + kUnitTerminator + "ELEVATIONS" + kUnitTerminator;
-  const std::string definition =
-      before_rows + subfields({std::to_string(rows), std::to_string(cols), "1", "1", "CE"});
-  const std::string data = record('D', {record_id(1), {"LDEF", definition}}, 3, 3);
+  auto before_rows = [](const LdefShape& of) {
+    return std::string("LDEF") + kUnitTerminator + "1" + kUnitTerminator + "CEL0" +
+           kUnitTerminator + of.layer + kUnitTerminator;
+  };
+  auto data = [&](const LdefShape& of) {
+    const std::string definition =
+        before_rows(of) + subfields({std::to_string(rows), std::to_string(cols), "1", "1", "CE"});
+    return record('D', {{"0001", of.record_id + kFieldTerminator}, {"LDEF", definition}}, 3, 3);
+  };
 
-  // Pad the file title so that the row count lands where it is read.
+  // Pad the file title so that the row count of the usual module lands
+  // where it is read; another shape moves it.
+  const LdefShape usual;
   const std::string title = "USGS DEM LAYER DEFINITION";
+  const std::string usual_data = data(usual);
   const long rows_at =
-      static_cast<long>(descriptive(title).size() + data.find(definition) + before_rows.size());
+      static_cast<long>(descriptive(title, usual.record_id.size()).size() +
+                        usual_data.find(before_rows(usual)) + before_rows(usual).size());
   if (rows_at > kRowCountOffset)
     throw std::logic_error("ldef records too long for the row count position");
-  return descriptive(title + std::string(kRowCountOffset - rows_at, ' ')) + data;
+  return descriptive(title + std::string(kRowCountOffset - rows_at, ' '), shape.record_id.size()) +
+         data(shape);
 }
 
 std::string catalog_module(const std::vector<CatalogEntry>& entries) {
@@ -218,47 +233,79 @@ int digit_count(std::size_t value) {
 }
 
 // The cel0 module of a grid whose values are `value_bytes` wide, written
-// into a row's field by `put_row`. The directory's widths are the fewest
-// digits that hold every field length and position, at least three for
-// lengths, and three for positions under own leaders, two under the reused
-// one.
+// into a row's field by `put_row` (which writes the first `count` values of
+// the row). The directory's widths are the fewest digits that hold every
+// field length and position, at least three for lengths, and three for
+// positions under own leaders, two under the reused one.
 template <class PutRow>
 std::string cel0_records(int rows, int cols, int value_bytes, const std::string& format,
-                         Layout layout, PutRow put_row) {
-  std::string out = record('L',
-                           {file_control("USGS DEM CELL VALUES"),
-                            description("0001", "0100;&", "RECORD ID", "", "(I(6))"),
-                            description("CELL", "1600;&", "CELL", "MODN!RCID!ROWI!COLI", "(A,3I)"),
-                            description(kValuesTag, "2500;&", "CELL VALUES", "*ELEVATION", format)},
-                           3, 4);
+                         Layout layout, const Cel0Shape& shape, PutRow put_row) {
+  // The field ATID names the record of another module that holds the
+  // cell's attributes.
+  const Field cell_description =
+      description("CELL", "1600;&", "CELL", "MODN!RCID!ROWI!COLI", "(A,3I)");
+  const Field values_description =
+      description(kValuesTag, "2500;&", "CELL VALUES", "*ELEVATION", format);
+  const Field attribute_description =
+      description("ATID", "1600;&", "ATTRIBUTE ID", "MODN!RCID", "(A,I)");
+  std::vector<Field> described = {file_control("USGS DEM CELL VALUES"),
+                                  description("0001", "0100;&", "RECORD ID", "", "(I(6))")};
+  if (shape.values_before_cell)
+    described.push_back(values_description);
+  described.push_back(cell_description);
+  if (shape.extra_field)
+    described.push_back(attribute_description);
+  if (!shape.values_before_cell)
+    described.push_back(values_description);
+  if (shape.unused_field)
+    described.push_back(attribute_description);
+  std::string out = record('L', described, 3, 4);
 
-  const std::size_t values_length = static_cast<std::size_t>(value_bytes) * cols + 1;
+  std::vector<std::size_t> reused_lengths;  // the field lengths of the reused leader
   for (int row = 0; row < rows; ++row) {
+    if (std::find(shape.rows_left_out.begin(), shape.rows_left_out.end(), row) !=
+        shape.rows_left_out.end())
+      continue;
+    int count = cols;
+    for (const auto& [short_row, values] : shape.short_rows)
+      count = short_row == row ? values : count;
     std::string values;
-    values.reserve(values_length);
-    put_row(row, values);
+    values.reserve(static_cast<std::size_t>(value_bytes) * count + 1);
+    put_row(row, count, values);
     values += kFieldTerminator;
 
-    const std::vector<Field> fields = {
-        record_id(row + 1),
-        {"CELL", subfields({"CEL0", right(row + 1, 6), right(row + 1, 6), right(1, 6)})},
-        {kValuesTag, values}};
-    std::size_t longest = 0, last_position = 0;
+    const Field cell = {"CELL",
+                        subfields({"CEL0", right(row + 1, 6), right(row + 1, 6), right(1, 6)})};
+    std::vector<Field> fields = {record_id(row + 1)};
+    if (shape.values_before_cell)
+      fields.push_back({kValuesTag, values});
+    fields.push_back(cell);
+    if (shape.extra_field)
+      fields.push_back({"ATID", subfields({"DDSH", "1"})});
+    if (!shape.values_before_cell)
+      fields.push_back({kValuesTag, values});
+    std::size_t longest = 0, position = 0, last_position = 0;
     for (const Field& field : fields) {
       longest = std::max(longest, field.bytes.size());
-      last_position += field.bytes.size();
+      last_position = position;
+      position += field.bytes.size();
     }
-    last_position -= values.size();
     const int length_size = std::max(3, digit_count(longest));
     const int position_size =
         std::max(layout == Layout::own_leaders ? 3 : 2, digit_count(last_position));
 
+    // Under a reused leader a record is its field area alone, as long as
+    // the leader's; one of other lengths (a short row) has a leader 'R' of
+    // its own, which the records after it reuse.
+    std::vector<std::size_t> lengths;
+    for (const Field& field : fields)
+      lengths.push_back(field.bytes.size());
     if (layout == Layout::own_leaders) {
       out += record('D', fields, length_size, position_size);
-    } else if (row == 0) {
+    } else if (lengths != reused_lengths) {
       out += record('R', fields, length_size, position_size);
+      reused_lengths = lengths;
     } else {
-      // Under a reused leader a record is its field area alone.
       for (const Field& field : fields)
         out += field.bytes;
     }
@@ -268,10 +315,10 @@ std::string cel0_records(int rows, int cols, int value_bytes, const std::string&
 
 }  // namespace
 
-std::string cel0_module(const Grid& grid, Layout layout) {
-  return cel0_records(grid.rows, grid.cols, 2, "(B(16))", layout,
-                      [&grid](int row, std::string& values) {
-                        for (int col = 0; col < grid.cols; ++col) {
+std::string cel0_module(const Grid& grid, Layout layout, const Cel0Shape& shape) {
+  return cel0_records(grid.rows, grid.cols, 2, "(B(16))", layout, shape,
+                      [&grid](int row, int count, std::string& values) {
+                        for (int col = 0; col < count; ++col) {
                           const auto bits = static_cast<std::uint16_t>(grid.at(row, col));
                           values += static_cast<char>(bits >> 8);
                           values += static_cast<char>(bits & 0xFF);
@@ -279,11 +326,11 @@ std::string cel0_module(const Grid& grid, Layout layout) {
                       });
 }
 
-std::string cel0_module(const FloatGrid& grid, Layout layout) {
+std::string cel0_module(const FloatGrid& grid, Layout layout, const Cel0Shape& shape) {
   static_assert(sizeof(float) == 4, "cell values are IEEE single precision");
-  return cel0_records(grid.rows, grid.cols, 4, "(B(32))", layout,
-                      [&grid](int row, std::string& values) {
-                        for (int col = 0; col < grid.cols; ++col) {
+  return cel0_records(grid.rows, grid.cols, 4, "(B(32))", layout, shape,
+                      [&grid](int row, int count, std::string& values) {
+                        for (int col = 0; col < count; ++col) {
                           std::uint32_t bits;
                           const float value = grid.at(row, col);
                           std::memcpy(&bits, &value, sizeof bits);

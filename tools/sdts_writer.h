@@ -59,15 +59,44 @@ enum class Layout {
 // cell its position names (INTR: CE, the centre).
 std::string ldef_module(int rows, int cols);
 
+// An ldef module as another producer may write it: the record identifier
+// (the 0001 field, "     1" in the usual module) of another width, the
+// layer's label (LYID, "ELEVATIONS") another. Its descriptive record is
+// the usual one but for the identifier's width, so the counts stand as
+// many bytes before or after byte 267 as the data record is shorter or
+// longer.
+struct LdefShape {
+  std::string record_id = "     1";
+  std::string layer = "ELEVATIONS";
+};
+std::string ldef_module(int rows, int cols, const LdefShape& shape);
+
+// What the cel0 data records hold beyond the usual fields 0001, CELL and
+// CVLS in that order, as ISO 8211 allows and other SDTS readers read: one
+// more field, which the descriptive record describes (ATID after CELL);
+// the values before the CELL field; a field the descriptive record
+// describes but no record holds (ATID, after CVLS). And records that are
+// missing or short: the rows no record is written for, and rows written
+// with only their first so many values.
+struct Cel0Shape {
+  bool extra_field = false;
+  bool values_before_cell = false;
+  bool unused_field = false;
+  std::vector<int> rows_left_out;               // rows counted from 0
+  std::vector<std::pair<int, int>> short_rows;  // row, values written
+};
+
 // The cel0 module: a data descriptive record, then one data record a row,
 // each value 16 bits, most significant byte first. The directory's field
 // lengths have three digits while they fit (up to 499 columns), more after;
-// a record holds at most 99999 bytes.
-std::string cel0_module(const Grid& grid, Layout layout);
+// a record holds at most 99999 bytes. Under the reused leader the first
+// record written has the leader 'R', and so has a record whose fields are
+// of other lengths than its leader's (a short row).
+std::string cel0_module(const Grid& grid, Layout layout, const Cel0Shape& shape = {});
 
 // The cel0 module of a 10 m quad: the same with each value a big-endian
 // IEEE single-precision number, the CVLS field's format (B(32)).
-std::string cel0_module(const FloatGrid& grid, Layout layout);
+std::string cel0_module(const FloatGrid& grid, Layout layout, const Cel0Shape& shape = {});
 
 // One entry of a transfer's catalog module: a module's name ("LDEF",
 // "CEL0", "IREF", ...), its type, and the file that holds it.

@@ -106,7 +106,7 @@ public:
     not_whole_values,  // a CVLS length that is not whole values and 0x1E
     no_leader,         // a record without a leader, and none to reuse
     bad_directory,     // an entry whose length or position is not digits
-    wrong_fields,      // a directory of other fields than the module describes
+    wrong_fields,      // a field the module does not describe, or one twice
   };
   RecordStop read_record(std::int16_t row_index);
   std::int16_t placed_row(std::string_view cell_field, std::int16_t row_index);
@@ -208,7 +208,7 @@ public:
     long reused_cell_at = 0;        // where the CELL field starts in it
     long reused_cell_length = 0;    // its bytes and their terminator
 
-    // What the descriptive record says a data record holds: its fields'
+    // What the descriptive record says a data record may hold: its fields'
     // tags (empty: it could not be read), and the CELL field, whose
     // subfield ROWI gives the row the record belongs in.
     std::vector<std::string> fields;
@@ -225,6 +225,8 @@ public:
     // The rows of the grid (and its spare row) whose every cell has been
     // written: by the first record placed in it, its values and void
     // beyond them, or void when the reading ended before any reached it.
+    // A record that ends the reading (cut short, or its values not ended)
+    // gives no row: its row is void with those no record reached.
     std::vector<bool> rows_written;
     long placed_beyond = 0;     // records after the grid's count that were rows of it
     long shortest_record = -1;  // fewest values in a record of the grid; -1: none yet

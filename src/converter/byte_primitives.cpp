@@ -80,7 +80,3 @@ bool kalveron::module_describes(std::initializer_list<const char*> tags, const c
   }
   return true;
 }
-
-// The width of a cel0 module's values, from the format of its CVLS field:
-// (B(16)) the 16-bit integers of the 30 m quads, (B(32)) the IEEE single
-// precision numbers of the 10 m quads. Any other format stops the run.

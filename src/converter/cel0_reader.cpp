@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "KALVERON.h"
 #include "diagnostics.h"
@@ -40,6 +41,9 @@ const char* kalveron::stop_reason(RecordStop stop) {
   return "cannot be followed";
 }
 
+// The width of a cel0 module's values, from the format of its CVLS field:
+// (B(16)) the 16-bit integers of the 30 m quads, (B(32)) the IEEE single
+// precision numbers of the 10 m quads. Any other format stops the run.
 bool kalveron::read_cell_value_format(const char* formats) {
   if (std::strcmp(formats, "(B(16))") == 0) {
     cel0_layout.value_bytes = 2;
@@ -86,17 +90,6 @@ std::string_view last_field(std::string_view fields) {
 // this many; the rest are counted.
 constexpr long kRowNumberReports = 5;
 
-// Whether a file starts as an ISO 8211 module does: a record length of five
-// digits (a short file is left to the reading, which tells where it ends).
-bool begins_as_iso8211(std::string_view start) {
-  if (start.size() < 5)
-    return true;
-  for (char c : start.substr(0, 5))
-    if (!(c >= '0' && c <= '9') && c != ' ')
-      return false;
-  return true;
-}
-
 }  // namespace
 
 // Opens the cel0 module on infile1 at its first data record, with the grids
@@ -106,7 +99,7 @@ void kalveron::skip_cel0_ddr() {
   // descriptive record; skipping that many bytes reaches the first data
   // record.
   if (infile1.open(cel0_name)) {
-    if (!begins_as_iso8211(infile1.peek(5))) {
+    if (!iso8211::begins_as_module(infile1.peek(5))) {
       infile1.close();
       diagnostics::error("%s: not an ISO 8211 module", cel0_name);
       return;
@@ -241,7 +234,10 @@ void kalveron::learn_record_fields(const iso8211::DescriptiveRecord& record) {
 //       there are as many as in the last 'D' or 'R' record.
 //
 // L counts the values' bytes and the field terminator after them. The next
-// record is taken to start right after that terminator.
+// record is taken to start right after that terminator. Records of other
+// shapes (32-bit values, other entry maps, other fields or another order
+// of them) are read through their directories, each field by its tag
+// (cel0_records.cpp).
 //
 // A record that cannot be followed (no digit in its record length or base
 // address, or values that do not end in a field terminator) or that the end
@@ -264,14 +260,48 @@ kalveron::RecordStop kalveron::read_record(std::int16_t row_index) {
              : stop;
 }
 
+namespace {
+
+// The rows no record gave, as a warning names them (counted from 1): "row
+// 2", "rows 2, 5 and 7", or the first few and how many more.
+std::string rows_named(const std::vector<int>& rows) {
+  constexpr std::size_t kNamed = 5;
+  std::string named = rows.size() == 1 ? "row " : "rows ";
+  for (std::size_t k = 0; k < rows.size() && k < kNamed; ++k) {
+    if (k > 0)
+      named += k + 1 == rows.size() ? " and " : ", ";
+    named += std::to_string(rows[k] + 1);
+  }
+  if (rows.size() > kNamed)
+    named += " and " + std::to_string(rows.size() - kNamed) + " more";
+  return named;
+}
+
+}  // namespace
+
 // Says why the reading ends at this record, and ends it: infile1 is closed.
+// Where the file ends, the rows no record gave are void: the rows after the
+// records read, as the warning says, or, where records were missing before
+// the end or placed by their row numbers elsewhere, the rows it names.
 void kalveron::end_cell_values(std::int16_t row_index, RecordStop stop) {
+  std::vector<int> not_given;
+  for (int row = 0; row < nrows; ++row)
+    if (static_cast<std::size_t>(row) >= cel0_layout.rows_written.size() ||
+        !cel0_layout.rows_written[row])
+      not_given.push_back(row);
+  const bool rows_after = static_cast<int>(not_given.size()) == nrows - row_index &&
+                          (not_given.empty() || not_given.front() == row_index);
   if (infile1.read_error())
     diagnostics::warning("%s: cannot read record %d of %d (%s); it and the rows after it are void",
                          cel0_name, row_index + 1, nrows, std::strerror(infile1.read_error()));
-  else if (stop == RecordStop::file_ended)
+  else if (stop == RecordStop::file_ended && rows_after)
     diagnostics::warning("%s: the file ends after %d of %d rows; the rows not read are void",
                          cel0_name, row_index, nrows);
+  else if (stop == RecordStop::file_ended)
+    diagnostics::warning("%s: the file ends after %d of %d records; no record gave %s, which %s "
+                         "void",
+                         cel0_name, row_index, nrows, rows_named(not_given).c_str(),
+                         not_given.size() == 1 ? "is" : "are");
   else
     diagnostics::warning("%s: record %d of %d %s; it and the rows after it are void", cel0_name,
                          row_index + 1, nrows, stop_reason(stop));

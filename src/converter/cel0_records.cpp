@@ -52,29 +52,101 @@ kalveron::RecordStop stop_for(iso8211::LayoutFault fault) {
   return kalveron::RecordStop::none;
 }
 
-// Whether a record's directory holds the fields the descriptive record
-// describes, each once: a directory that names CVLS twice, or one field for
-// another, is no record of this module. With no description, any does.
+// Whether a record's directory holds only fields the descriptive record
+// describes, each once, in any order: a directory that names CVLS twice,
+// or a field the module does not describe, is no record of this module. A
+// field described may be missing from a record (an optional one). With no
+// description, any directory does.
 bool holds_the_described_fields(const iso8211::RecordLayout& layout,
                                 const std::vector<std::string>& described) {
   if (described.empty())
     return true;
-  std::vector<std::string> tags;
-  for (const iso8211::DirectoryEntry& entry : layout.entries)
-    tags.push_back(entry.tag);
-  std::vector<std::string> expected = described;
-  std::sort(tags.begin(), tags.end());
-  std::sort(expected.begin(), expected.end());
-  return tags == expected;
+  for (auto entry = layout.entries.begin(); entry != layout.entries.end(); ++entry) {
+    if (std::find(described.begin(), described.end(), entry->tag) == described.end())
+      return false;
+    for (auto other = layout.entries.begin(); other != entry; ++other)
+      if (other->tag == entry->tag)
+        return false;
+  }
+  return true;
 }
 
-// Whether the values of a CVLS field `length` bytes long fit a row of `cols`
-// values only at the other width (2 bytes for 4, 4 for 2): the format names
-// the wrong width, and the record cannot be read at its own.
-bool read_as_other_width(std::size_t length, std::size_t width, int cols) {
+// Whether the bytes of `count` big-endian single-precision numbers hold
+// fewer elevations than numbers no elevation is: an elevation in metres,
+// the void and fill values among them, lies between 2^-16 and 2^25 in
+// magnitude; 16-bit elevations read in pairs as such numbers give tiny
+// ones, huge ones or none at all. Zeros tell neither.
+bool fewer_elevations_than_not(const kalveron::BYTE* bytes, std::size_t count) {
+  long elevations = 0, others = 0;
+  for (std::size_t k = 0; k < count; ++k, bytes += 4) {
+    const std::uint32_t bits = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+                               std::uint32_t{bytes[2]} << 8 | bytes[3];
+    const std::uint32_t exponent = (bits >> 23) & 0xFF;
+    if ((bits & 0x7FFFFFFF) == 0)
+      continue;
+    if (exponent >= 127 - 16 && exponent < 127 + 25)
+      ++elevations;
+    else
+      ++others;
+  }
+  return elevations < others;
+}
+
+// Whether the values of a CVLS field `length` bytes long (`values`, their
+// terminator after them) are of the other width than the format says: the
+// format names the wrong width, and the record cannot be read at its own.
+// Only a field that holds a row of `cols` values at the other width and
+// not at its own can be. A field of 16-bit values is told by its length
+// alone; one of 32-bit values only where its bytes, read as such numbers,
+// are not elevations: a short row of 32-bit values is one whatever its
+// length (half the row's among them).
+bool read_as_other_width(const kalveron::BYTE* values, std::size_t length, std::size_t width,
+                         int cols) {
   const std::size_t other = width == 2 ? 4 : 2;
-  return cols > 0 && length - 1 != width * static_cast<std::size_t>(cols) &&
-         length - 1 == other * static_cast<std::size_t>(cols);
+  if (cols <= 0 || length - 1 == width * static_cast<std::size_t>(cols) ||
+      length - 1 != other * static_cast<std::size_t>(cols))
+    return false;
+  return width == 2 || fewer_elevations_than_not(values, (length - 1) / 4);
+}
+
+// Whether a directory of the classic entry map (`entry` bytes an entry, a
+// four-character tag first), whose record starts with `record` and has the
+// base address `base`, holds its fields in another order than the classic
+// layouts read: the CELL and CVLS fields both there, but not the last two
+// fields in that order. Another field between them, after them, or the
+// values before the CELL field. A record whose directory is not all there,
+// is not whole entries ended by 0x1E, or has no CELL or no CVLS field, is
+// read as it always was.
+bool of_another_shape(std::string_view record, std::size_t base, std::size_t entry) {
+  const auto tag_at = [&record](std::size_t at, const char* tag) {
+    return std::memcmp(record.data() + at, tag, 4) == 0;
+  };
+  if (base < kLeaderBytes + 1 + 2 * entry || record.size() < base)
+    return false;
+  const std::size_t last = base - 1 - entry;  // the directory ends in 0x1E
+  if (tag_at(last, "CVLS") && tag_at(last - entry, "CELL"))
+    return false;  // the classic shape, as every record of the 30 m quads has it
+  if (record[base - 1] != kFieldTerminator || (base - 1 - kLeaderBytes) % entry != 0)
+    return false;
+  bool cell = false, values = false;
+  for (std::size_t at = kLeaderBytes; at < base - 1; at += entry) {
+    cell = cell || tag_at(at, "CELL");
+    values = values || tag_at(at, "CVLS");
+  }
+  return cell && values;
+}
+
+// The base address of a leader of at least 17 bytes: five digits, or 0
+// where it is not.
+std::size_t base_address(std::string_view leader) {
+  std::size_t base = 0;
+  for (std::size_t k = 12; k < 17; ++k) {
+    const char c = leader[k];
+    if (c < '0' || c > '9')
+      return 0;
+    base = base * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return base;
 }
 
 }  // namespace
@@ -82,10 +154,11 @@ bool read_as_other_width(std::size_t length, std::size_t width, int cols) {
 // The classic layouts are those of the 30 m quads: 16-bit values, and an
 // entry map of a three-digit length and a three-digit ('D') or two-digit
 // ('R') position, or no digits there at all, where the positions were
-// always taken as those. Every other record is read through its directory:
-// 32-bit values, or an entry map of other widths (four-digit lengths for
-// rows of more than 499 values). A record under a reused leader goes the
-// way its leader went.
+// always taken as those, and the CELL and CVLS fields last in the
+// directory. Every other record is read through its directory: 32-bit
+// values, an entry map of other widths (four-digit lengths for rows of
+// more than 499 values), or fields of another order or number. A record
+// under a reused leader goes the way its leader went.
 bool kalveron::record_follows_directory() {
   if (cel0_layout.value_bytes != 2)
     return true;
@@ -95,9 +168,16 @@ bool kalveron::record_follows_directory() {
   if (start[6] != 'D' && start[6] != 'R')
     return cel0_layout.by_directory;
   const char classic_position = start[6] == 'D' ? '3' : '2';
-  cel0_layout.by_directory = start.size() >= kLeaderBytes && is_width(start[20]) &&
-                             is_width(start[21]) &&
-                             !(start[20] == '3' && start[21] == classic_position);
+  if (start.size() < kLeaderBytes || !is_width(start[20]) || !is_width(start[21])) {
+    cel0_layout.by_directory = false;
+  } else if (start[20] != '3' || start[21] != classic_position) {
+    cel0_layout.by_directory = true;
+  } else {
+    const std::size_t base = base_address(start);
+    const std::size_t entry = 4 + 3 + static_cast<std::size_t>(classic_position - '0');
+    cel0_layout.by_directory =
+        start[23] == '4' && of_another_shape(infile1.peek(base), base, entry);
+  }
   return cel0_layout.by_directory;
 }
 
@@ -171,7 +251,7 @@ kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) 
 
   const std::size_t width = static_cast<std::size_t>(cel0_layout.value_bytes);
   if (values_length < 1 || (values_length - 1) % width != 0 ||
-      read_as_other_width(values_length, width, ncols))
+      read_as_other_width(record_buffer.data() + values_at, values_length, width, ncols))
     return RecordStop::not_whole_values;
   tempchar = record_buffer[values_at + values_length - 1];
   if (tempchar != kFieldTerminator)
@@ -360,16 +440,21 @@ kalveron::RecordStop kalveron::locate_cell_values() {
 // Reads the record's data_elements values into row row_index and the field
 // terminator after them. Values beyond the row's ncols cells are read, so
 // that the next record is found where it starts, but neither kept nor
-// counted. The range takes in the row only when the record is complete.
+// counted. The range takes in the row only when the record is complete; a
+// record the end of the file cuts short is no row's: its row is left for
+// the end of the reading to make void with the rows no record gave. One
+// the file ends before, whose row number was never read, touches no row.
 kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
   std::int16_t* row = nullptr;
   if (raw_array && row_index >= 0 && row_index < nrows)
     row = raw_array[row_index];
-  const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
-  if (row) {
+  if (row)
     longest_record = std::max(longest_record, data_elements);
+  if (infile1.at_end())
+    row = nullptr;
+  const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
+  if (row)
     start_row(row_index, kept);
-  }
 
   // The values are read a block at a time, straight from the bytes read
   // ahead where a whole block is there; else copied, and what the end of the
@@ -400,8 +485,10 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
   tempchar = ReadOneByte(infile1);
 
   if (infile1.at_end() || tempchar != kFieldTerminator) {
-    if (row)
+    if (row) {
       std::fill_n(row, kept, kUnreadElevation);
+      cel0_layout.rows_written[row_index] = false;
+    }
     return infile1.at_end() ? RecordStop::file_ended : RecordStop::no_terminator;
   }
   if (row)

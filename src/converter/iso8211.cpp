@@ -133,6 +133,15 @@ iso8211::LayoutFault iso8211::read_directory(std::string_view record, RecordLayo
   return LayoutFault::none;
 }
 
+bool iso8211::begins_as_module(std::string_view start) {
+  if (start.size() < 5)
+    return true;
+  for (char c : start.substr(0, 5))
+    if (!(c >= '0' && c <= '9') && c != ' ')
+      return false;
+  return true;
+}
+
 bool iso8211::read_descriptive_record(std::string_view bytes, DescriptiveRecord& record) {
   record.fields.clear();
   RecordLayout layout;
@@ -151,6 +160,23 @@ const std::string* iso8211::DataRecord::field(std::string_view tag) const {
     if (field_tag == tag)
       return &bytes;
   return nullptr;
+}
+
+bool iso8211::first_record_field(std::string_view bytes, std::string_view tag,
+                                 DescriptiveRecord& description, std::string_view& field) {
+  if (!read_descriptive_record(bytes, description))
+    return false;
+  const std::string_view rest =
+      bytes.substr(static_cast<std::size_t>(whole_number(bytes.substr(0, 5))));
+  RecordLayout layout;
+  if (rest.size() < kLeaderBytes || (rest[6] != 'D' && rest[6] != 'R') ||
+      !read_layout(rest, layout))
+    return false;
+  const DirectoryEntry* entry = layout.entry(tag);
+  if (!entry)
+    return false;
+  field = without_terminator(rest.substr(layout.base + entry->position, entry->length));
+  return true;
 }
 
 bool iso8211::read_module(std::string_view bytes, Module& module) {
@@ -296,6 +322,26 @@ iso8211::subfields(const FieldDescription& description, std::string_view bytes) 
     values.emplace_back(std::string(labels[k]), std::string(value));
   }
   return values;
+}
+
+// A subfield of no bytes is one only where the subfield before it ended in
+// the unit terminator: "A\x1FB\x1F" holds three subfields, the last empty,
+// "A\x1FB" only two.
+bool iso8211::holds_its_subfields(const FieldDescription& description, std::string_view bytes) {
+  std::vector<std::size_t> widths;
+  if (!expand_formats(description.formats, widths))
+    return false;
+  const std::size_t labels = each_label(description.labels).size();
+  bool unit_before = true;  // the first subfield starts the field
+  for (std::size_t k = 0; k < labels; ++k) {
+    const std::size_t width = k < widths.size() ? widths[k] : 0;
+    if (width > 0 ? bytes.size() < width : bytes.empty() && !unit_before)
+      return false;
+    const std::size_t left = bytes.size();
+    const std::string_view value = take_subfield(bytes, width);
+    unit_before = width == 0 && left > value.size();
+  }
+  return bytes.empty();
 }
 
 // Labels beyond the format controls are subfields ended by the terminator.

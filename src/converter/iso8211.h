@@ -28,6 +28,12 @@ struct DescriptiveRecord {
   const FieldDescription* field(std::string_view tag) const;
 };
 
+// Whether a file that starts with `start` starts as an ISO 8211 module
+// does: with a record length of five digits (blanks allowed). Fewer than
+// five bytes are not judged: a module cut that short is told by where its
+// reading ends.
+bool begins_as_module(std::string_view start);
+
 // Reads the descriptive record at the start of `bytes`. False when the bytes
 // do not begin with a complete, well-formed one: a 24-byte leader with the
 // identifier 'L', a record length and base address in digits, an entry map
@@ -78,6 +84,14 @@ struct DataRecord {
   const std::string* field(std::string_view tag) const;
 };
 
+// The field `tag` of the first data record of the module that `bytes`
+// begin with, its terminator left off: a view into `bytes`, which tells
+// where in the module each of its subfields stands. False when the
+// descriptive record (read into `description`) or the whole first data
+// record after it cannot be read, or that record holds no such field.
+bool first_record_field(std::string_view bytes, std::string_view tag,
+                        DescriptiveRecord& description, std::string_view& field);
+
 // A whole module: its descriptive record and every data record, those under
 // a reused leader ('R') laid out as their leader's. False when the bytes
 // are not a module whose records can all be followed.
@@ -93,6 +107,12 @@ bool read_module(std::string_view bytes, Module& module);
 // controls cannot be read.
 std::vector<std::pair<std::string, std::string>> subfields(const FieldDescription& description,
                                                            std::string_view bytes);
+
+// Whether a field's bytes are exactly the subfields its description labels:
+// none missing (the bytes end before a subfield that is not ended by the
+// unit terminator before it) and none left over. False when the format
+// controls cannot be read.
+bool holds_its_subfields(const FieldDescription& description, std::string_view bytes);
 
 // Where the last subfield labelled `label` stands in a field: the widths of
 // the subfields up to it (0: ended by the unit terminator), found once for

@@ -58,13 +58,20 @@ RunResult run_with_pipes(const std::string& dir, const std::string& input, int t
   return run_process(dir, {KALVERON_EXE}, input, timeout_ms);
 }
 
-std::string dialogue_image(const std::string& ldef, const std::string& cel0) {
+DialogueRun run_dialogue(const std::string& ldef, const std::string& cel0) {
   TempDir dir;
   dir.write("1234ldef.ddf", ldef);
   dir.write("1234cel0.ddf", cel0);
-  const RunResult run = run_with_pipes(dir.path(), "1234ldef.ddf\n1234cel0.ddf\nout.tga\n");
-  EXPECT_EQ(run.exit_status, 0) << run.err;
-  return dir.read("out.tga");
+  DialogueRun dialogue;
+  dialogue.run = run_with_pipes(dir.path(), "1234ldef.ddf\n1234cel0.ddf\nout.tga\n");
+  dialogue.image = dir.read("out.tga");
+  return dialogue;
+}
+
+std::string dialogue_image(const std::string& ldef, const std::string& cel0) {
+  const DialogueRun dialogue = run_dialogue(ldef, cel0);
+  EXPECT_EQ(dialogue.run.exit_status, 0) << dialogue.run.err;
+  return dialogue.image;
 }
 
 // --- Expected console texts ------------------------------------------------

@@ -129,7 +129,14 @@ struct RunResult {
 // new session, so it has no controlling terminal.
 RunResult run_with_pipes(const std::string& dir, const std::string& input, int timeout_ms = 10000);
 
-// The image the dialogue writes for a pair of modules.
+// The dialogue's run on a pair of modules, and the image it writes.
+struct DialogueRun {
+  RunResult run;
+  std::string image;  // "" when none was written
+};
+DialogueRun run_dialogue(const std::string& ldef, const std::string& cel0);
+
+// The image the dialogue writes for a sound pair of modules.
 std::string dialogue_image(const std::string& ldef, const std::string& cel0);
 
 // The same for any command line (argv[0] is the program's path).
