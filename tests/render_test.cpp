@@ -246,13 +246,15 @@ protected:
   TempDir dir;
 };
 
-// Rendered as it is written, the scene shows the whole quad from the south,
-// standing on a ground under the sky: the terrain (painted pure red for the
-// test) inside the picture and in its middle, sky all along the top edge,
-// ground all along the bottom.
-TEST_P(GeneratedScene, FramesTheWholeQuadOnTheGroundUnderTheSky) {
+// Rendered as it is written, the scene shows the whole quad from the south
+// as a model standing on its own under the sky: the model (painted pure red
+// for the test, its surface and its sides) inside the picture and in its
+// middle, and sky along the whole of the top and the bottom edge: no floor
+// reaches out beyond it.
+TEST_P(GeneratedScene, FramesTheWholeQuadAsAModelUnderTheSky) {
   dir.write("red.pov", "#declare TerrainTexture = texture { pigment { color rgb <1, 0, 0> } "
-                       "finish { ambient 0 emission 1 diffuse 0 } };\n#include \"quad.pov\"\n");
+                       "finish { ambient 0 emission 1 diffuse 0 } };\n"
+                       "#declare TerrainSides = TerrainTexture;\n#include \"quad.pov\"\n");
   const RunResult run = render(dir, "red.pov", "landscape.png", 320, 180, false);
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const Picture picture = read_png(dir.file("landscape.png"));
@@ -264,18 +266,18 @@ TEST_P(GeneratedScene, FramesTheWholeQuadOnTheGroundUnderTheSky) {
   auto sky = [&](int row, int col) {
     return picture.blue(row, col) > 1.05 * picture.red(row, col) && !terrain(row, col);
   };
-  int cut = 0, sky_on_top = 0, ground_below = 0;
+  int cut = 0, sky_on_top = 0, sky_below = 0;
   for (int row = 0; row < picture.height; ++row)
     cut += terrain(row, 0) + terrain(row, picture.width - 1);
   for (int col = 0; col < picture.width; ++col) {
     cut += terrain(0, col) + terrain(picture.height - 1, col);
     sky_on_top += sky(0, col);
-    ground_below += !sky(picture.height - 1, col) && !terrain(picture.height - 1, col);
+    sky_below += sky(picture.height - 1, col);
   }
   EXPECT_EQ(cut, 0) << "terrain pixels on the picture's edges";
   EXPECT_TRUE(terrain(picture.height / 2, picture.width / 2)) << "no terrain in the middle";
   EXPECT_EQ(sky_on_top, picture.width);
-  EXPECT_EQ(ground_below, picture.width);
+  EXPECT_EQ(sky_below, picture.width) << "a floor beyond the model";
 }
 
 // Seen from above (Declare=TopDown=1), one pixel a cell, the scene's height

@@ -101,13 +101,15 @@ std::string side_view(const std::string& object) {
   const double width = (kCols - 1) * kCell, depth = (kRows - 1) * kCell;
   std::ostringstream scene;
   scene << "#version 3.7;\nglobal_settings { assumed_gamma 1.0 }\n"
-        << "#declare TerrainOnly = 1;\n#include \"quad.pov\"\n"
+        << "#declare TerrainOnly = 1;\n#declare Exaggeration = 1;\n"
+        << "#declare TerrainTexture = texture { pigment { color rgb 1 } "
+        << "finish { ambient 0 emission 1 diffuse 0 } };\n#include \"quad.pov\"\n"
         << "background { color rgb 0 }\n"
         << "camera { orthographic location <" << width / 2 << ", 1500, " << -20 * depth
         << "> look_at <" << width / 2 << ", 0, " << depth / 2 << "> right x * " << 1.3 * width
         << " up y * " << 0.65 * width << " }\n"
-        << "object { " << object
-        << " texture { pigment { color rgb 1 } finish { ambient 0 emission 1 diffuse 0 } } }\n";
+        << "object { " << object << (object == "Terrain" ? "" : " texture { TerrainTexture }")
+        << " }\n";
   return scene.str();
 }
 
@@ -280,7 +282,9 @@ TEST(TopDown, KeepsTheQuadsProportionsAtAnyPictureSize) {
 // cell at the origin, y = 0 at the lowest elevation.
 std::vector<double> terrain_extent(const TempDir& dir, const std::vector<std::string>& more = {}) {
   dir.write("mine.pov", "#version 3.7;\nglobal_settings { assumed_gamma 1.0 }\n"
-                        "#declare TerrainOnly = 1;\n#include \"quad.pov\"\n"
+                        "#declare TerrainOnly = 1;\n"
+                        "#ifndef (Exaggeration) #declare Exaggeration = 1; #end\n"
+                        "#include \"quad.pov\"\n"
                         "#fopen Out \"extent.txt\" write\n"
                         "#write (Out, vstr(3, min_extent(Terrain), \" \", 0, 3), \" \", "
                         "vstr(3, max_extent(Terrain), \" \", 0, 3), \"\\n\")\n"

@@ -257,6 +257,7 @@ struct Found {
   float lowest = std::numeric_limits<float>::infinity();
   float highest = -std::numeric_limits<float>::infinity();
   long clamped = 0;
+  long clamped_low = 0;  // of them, to the range's low end
 };
 
 // Whether a cell of the whole holds a value yet: a float one is NaN until
@@ -304,8 +305,10 @@ void copy_row(const From* from, To* to, int cols, const mosaic::Range& range, Fo
     float value = from[j];
     const bool counted = counts(from[j]);
     if (range.given && counted && (value < range.low || value > range.high)) {
-      value = static_cast<float>(value < range.low ? range.low : range.high);
+      const bool below = value < range.low;
+      value = static_cast<float>(below ? range.low : range.high);
       ++found.clamped;
+      found.clamped_low += below;
     }
     if (holds_a_value(to[j]))
       continue;  // an earlier quad's
@@ -581,6 +584,7 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
       }
       if (!scene.empty() && !diagnostics::run_stopped()) {
         scene::Setting setting = named_conversion::scene_setting(quads[0].modules);
+        setting.lowest_clamped = given.clamped_low > 0;
         // The whole's top-left cell lies where the first quad's does, less
         // its offset in the whole.
         setting.easting -= quads[0].col * quads[0].place.cell_x;

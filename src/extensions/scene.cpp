@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -54,10 +55,13 @@ constexpr char kSceneBody[] = R"(
 #end
 
 #ifndef (Exaggeration)
-  #declare Exaggeration = 1;  // 1: true proportions; more for steeper relief
+  #declare Exaggeration = TerrainExaggeration;  // 1: true proportions
 #end
 #ifndef (TopDown)
   #declare TopDown = 0;
+#end
+#ifndef (SnowLine)
+  #declare SnowLine = 3000;  // metres above sea level: snow lies above it
 #end
 
 #declare TerrainWidth = max(TerrainCols - 1, 1) * TerrainCellX;  // metres, west to east
@@ -71,6 +75,47 @@ constexpr char kSceneBody[] = R"(
 // at the lowest elevation, 60000 / 65535 at the highest, and never beyond
 // 0..1 (the lowest ground is met a hair below 0).
 #declare TerrainLevel = function(Y) { min(max(Y / UnitHeight, 0), 1) }
+// The elevation above sea level, in metres, of a height of Terrain.
+#declare TerrainElevation = function(Y) { TerrainLowest + Y / Exaggeration }
+// How far the model's base lies below its lowest cell, in metres.
+#declare TerrainBase = 0.025 * max(TerrainWidth, TerrainDepth) + 0.05 * TerrainHeight;
+
+// The two images span the grid from its first cell to its last, and a
+// thousandth of a cell more on each side, so that the grid's border cells
+// are drawn to their own points.
+#local EdgeX = TerrainCellX / 1000;
+#local EdgeZ = TerrainCellY / 1000;
+#macro TerrainSpan(Height)
+  scale <TerrainWidth + 2 * EdgeX, Height, TerrainDepth + 2 * EdgeZ> translate <-EdgeX, 0, -EdgeZ>
+#end
+
+// The valid cells' outline, cut straight down to the base: inside it, at
+// every height the model reaches, is just where the mask is above one half,
+// half a cell beyond each valid cell and no further. A grid without a void
+// cell is cut at its own edge alone.
+#declare TerrainCut = intersection {
+  box { <-EdgeX / 2, -TerrainBase, -EdgeZ / 2>,
+        <TerrainWidth + EdgeX / 2, 1e9, TerrainDepth + EdgeZ / 2> }
+  #if (!TerrainWhole)
+    height_field { pgm TerrainFile(TerrainMask) TerrainSpan(2e9) translate -1e9 * y }
+  #end
+}
+
+// The earth of the model's sides and base.
+#ifndef (TerrainSides)
+  #declare TerrainSides = texture {
+    pigment {
+      gradient y
+      color_map {
+        [0.0 color rgb <0.11, 0.07, 0.04>]
+        [0.5 color rgb <0.17, 0.11, 0.07>]
+        [1.0 color rgb <0.11, 0.07, 0.04>]
+      }
+      scale TerrainBase / 3
+    }
+    finish { ambient 0.15 diffuse 0.7 }
+  }
+#end
 
 #if (TopDown)
   // Grey by height, unlit: black at the lowest elevation, 0.92 at the highest.
@@ -80,40 +125,103 @@ constexpr char kSceneBody[] = R"(
   }
 #else
   #ifndef (TerrainTexture)
-    #declare TerrainTexture = texture {
-      pigment {
-        function { TerrainLevel(y) }
-        color_map {
-          [0.0000     color rgb <0.18, 0.32, 0.45>]  // water, flat at the lowest
-          [0.0004     color rgb <0.18, 0.32, 0.45>]  // elevation
-          [0.0004     color rgb <0.20, 0.34, 0.12>]  // valley floor
-          [0.35 * Top color rgb <0.36, 0.46, 0.18>]  // meadows
-          [0.65 * Top color rgb <0.50, 0.40, 0.26>]  // bare slopes
-          [0.88 * Top color rgb <0.62, 0.58, 0.54>]  // rock
-          [1.00 * Top color rgb <0.95, 0.95, 0.97>]  // the summit
-          [1.00       color rgb <0.95, 0.95, 0.97>]
-        }
-      }
-      finish { ambient 0.12 diffuse 0.85 }
+    // The colours of the land by its elevation above sea level and its
+    // slope: meadows low, forest above them, bare ground higher up, snow
+    // above the snow line, rock wherever the ground is steeper than about
+    // 35 degrees; water on the flat lowest ground where the quad has a lake.
+    #local Meadow = texture {
+      pigment { bozo color_map { [0 color rgb <0.09, 0.15, 0.04>] [1 color rgb <0.14, 0.19, 0.06>] }
+                scale 150 }
+      finish { ambient 0.1 diffuse 0.8 }
     }
+    #local Forest = texture {
+      pigment { bozo color_map { [0 color rgb <0.03, 0.07, 0.02>] [1 color rgb <0.06, 0.11, 0.04>] }
+                scale 120 }
+      finish { ambient 0.1 diffuse 0.8 }
+    }
+    #local Bare = texture {
+      pigment { bozo color_map { [0 color rgb <0.19, 0.15, 0.09>] [1 color rgb <0.26, 0.21, 0.14>] }
+                scale 150 }
+      finish { ambient 0.1 diffuse 0.8 }
+    }
+    #local Rock = texture {
+      pigment { granite color_map { [0 color rgb <0.16, 0.14, 0.12>] [1 color rgb <0.32, 0.30, 0.27>] }
+                scale 300 }
+      finish { ambient 0.1 diffuse 0.8 }
+    }
+    #local Snow = texture { pigment { color rgb <0.92, 0.94, 0.98> } finish { ambient 0.3 diffuse 0.9 } }
+    // The slope pattern is 1 on level ground and falls by 1/180 a degree.
+    #macro TerrainSteep(Ground)
+      texture { slope { y } texture_map { [0 Rock] [1 - 37 / 180 Rock] [1 - 33 / 180 Ground] [1 Ground] } }
+    #end
+    #local SteepMeadow = TerrainSteep(Meadow)
+    #local SteepForest = TerrainSteep(Forest)
+    #local SteepBare = TerrainSteep(Bare)
+    #local SteepSnow = TerrainSteep(Snow)
+    // Elevations in metres as the pattern's 0..1.
+    #local Low = min(TerrainLowest, SnowLine - 2500) - 1;
+    #local High = max(TerrainHighest, SnowLine) + 1;
+    #local Key = function(M) { min(max((M - Low) / (High - Low), 0), 1) }
+    #local Land = texture {
+      function { Key(TerrainElevation(y)) }
+      texture_map {
+        [Key(Low)                        SteepMeadow]
+        [Key(min(1200, SnowLine - 1500)) SteepMeadow]
+        [Key(min(1600, SnowLine - 1100)) SteepForest]
+        [Key(SnowLine - 500)             SteepForest]
+        [Key(SnowLine - 300)             SteepBare]
+        [Key(SnowLine)                   SteepBare]
+        [Key(SnowLine + 50)              SteepSnow]
+        [1                               SteepSnow]
+      }
+    }
+    #ifdef (TerrainWater)
+      #local Water = texture {
+        pigment { color rgb <0.02, 0.06, 0.12> }
+        finish { ambient 0.05 diffuse 0.4 specular 0.6 roughness 0.01 reflection 0.25 }
+      }
+      // Within a centimetre of the lake's level.
+      #declare TerrainTexture = texture {
+        function { select(abs(y - TerrainWater * TerrainHeight) - 0.01, 0, 1) }
+        texture_map { [0.5 Water] [0.5 Land] }
+      }
+    #else
+      #declare TerrainTexture = texture { Land }
+    #end
   #end
   #local Surface = TerrainTexture;
 #end
 
-#declare Terrain = height_field {
-  tga TerrainFile(TerrainSurface)
-  smooth
-  clipped_by {
-    height_field { pgm TerrainFile(TerrainMask) scale <1, 1e6, 1> translate -0.5e6 * y }
+// The surface of the valid cells, y = 0 at the lowest elevation, solid
+// below. POV-Ray draws no height field of one height: a level surface is
+// the top of a box.
+#if (TerrainFlat)
+  #local TerrainSurfaceField = box { <-EdgeX, -1e9, -EdgeZ>, <TerrainWidth + EdgeX, 0, TerrainDepth + EdgeZ> }
+#else
+  #local TerrainSurfaceField = height_field {
+    tga TerrainFile(TerrainSurface)
+    smooth
+    TerrainSpan(UnitHeight)
   }
-  scale <TerrainWidth, UnitHeight, TerrainDepth>
+#end
+#declare Terrain = object {
+  TerrainSurfaceField
+  clipped_by { object { TerrainCut } }
   texture { Surface }
 }
 
+// The quad as a solid model: its surface, its outline cut straight down to
+// a base TerrainBase below its lowest cell. (A height field is solid below
+// its surface, all the way down.)
+#declare TerrainModel = intersection {
+  object { TerrainSurfaceField texture { Surface } }
+  object { TerrainCut texture { TerrainSides } }
+}
+
 #ifndef (TerrainOnly)
+#if (TopDown)
 object { Terrain }
 
-#if (TopDown)
 // Straight from above, one cell's width of picture a cell whatever the
 // picture's proportions: the quad's cells fill its width or its height,
 // the rest is the dark blue of the void.
@@ -134,51 +242,155 @@ camera {
   right <FrameX, 0, 0>
 }
 #else
+object { TerrainModel }
+
 #ifndef (SunAzimuth)
-  #declare SunAzimuth = 240;  // degrees clockwise from north
+  #declare SunAzimuth = 300;  // degrees clockwise from north
 #end
 #ifndef (SunElevation)
-  #declare SunElevation = 35;  // degrees above the horizon
+  #declare SunElevation = 30;  // degrees above the horizon
 #end
 
-// From the south, high enough to look over the quad, low enough to see the
-// sky above its far edge: its near corners and its far edge stay inside the
-// picture.
+// The camera from the south, looking down on the quad, at the distance and
+// the tilt that frame the points of TerrainFrame (the outline at its
+// edge's heights and at its base, and the highest ground) with a margin,
+// filling as much of the picture as its proportions allow.
+#local Aspect = image_width / image_height;
+#local Margin = 0.03;
+#if (Aspect >= 1)
+  #local TanX = tan(radians(20));
+  #local TanY = TanX / Aspect;
+#else
+  #local TanY = tan(radians(20));
+  #local TanX = TanY * Aspect;
+#end
+#local Points = dimension_size(TerrainFrame, 1);
+#local Framed = array[2 * Points];
+#for (K, 0, Points - 1)
+  #local P = TerrainFrame[K];
+  #declare Framed[2 * K] = <P.x, P.y * TerrainHeight, P.z>;
+  #declare Framed[2 * K + 1] = <P.x, -TerrainBase, P.z>;
+#end
 #local Span = max(TerrainWidth, TerrainDepth);
+// Fits the points seen from the tilt T (degrees down from the horizon):
+// the point looked at, the distance to it and how much of the picture's
+// frame their extent fills.
+#macro TerrainFit(T, Centre, Distance, Filled)
+  #local Ahead = <0, -sin(radians(T)), cos(radians(T))>;
+  #local Up = vcross(Ahead, x);
+  #local C = <TerrainWidth / 2, TerrainHeight / 2, TerrainDepth / 2>;
+  #for (Pass, 0, 5)
+    #local D = 0;
+    #for (K, 0, 2 * Points - 1)
+      #local Q = Framed[K] - C;
+      #local Depth = vdot(Q, Ahead);
+      #local D = max(D, abs(Q.x) / (TanX * (1 - Margin)) - Depth,
+                     abs(vdot(Q, Up)) / (TanY * (1 - Margin)) - Depth);
+    #end
+    #local X0 = 1e9; #local X1 = -1e9; #local Y0 = 1e9; #local Y1 = -1e9;
+    #for (K, 0, 2 * Points - 1)
+      #local Q = Framed[K] - C;
+      #local Depth = D + vdot(Q, Ahead);
+      #local X0 = min(X0, Q.x / Depth); #local X1 = max(X1, Q.x / Depth);
+      #local Y0 = min(Y0, vdot(Q, Up) / Depth); #local Y1 = max(Y1, vdot(Q, Up) / Depth);
+    #end
+    #if (Pass < 5)
+      #local C = C + x * (X0 + X1) / 2 * D + Up * (Y0 + Y1) / 2 * D;
+    #end
+  #end
+  // The share of the frame the points' convex hull covers, as they are
+  // seen: its area by a walk around it (gift wrapping) from the leftmost.
+  #local Hulled = 2 * TerrainFrameHulled;
+  #local Seen = array[Hulled];
+  #local First = 0;
+  #for (K, 0, Hulled - 1)
+    #local Q = Framed[K] - C;
+    #local Depth = D + vdot(Q, Ahead);
+    #declare Seen[K] = <Q.x / Depth, vdot(Q, Up) / Depth, 0>;
+    #if (Seen[K].x < Seen[First].x)
+      #local First = K;
+    #end
+  #end
+  #local Area = 0;
+  #local At = First;
+  #local Steps = 0;
+  #while (Steps < Hulled)
+    #local Next = mod(At + 1, Hulled);
+    #for (K, 0, Hulled - 1)
+      #local Cross = (Seen[Next].x - Seen[At].x) * (Seen[K].y - Seen[At].y) -
+                     (Seen[Next].y - Seen[At].y) * (Seen[K].x - Seen[At].x);
+      #if (Cross < 0)
+        #local Next = K;
+      #end
+    #end
+    #local Area = Area + Seen[At].x * Seen[Next].y - Seen[Next].x * Seen[At].y;
+    #local At = Next;
+    #local Steps = (At = First ? Hulled : Steps + 1);
+  #end
+  #declare Centre = C;
+  #declare Distance = D;
+  #declare Filled = abs(Area) / 2 / (4 * TanX * TanY);
+#end
+// The tilt that fills the frame best, a lower one where two fill it alike.
+#local Best = -1;
+#local C = 0;
+#local D = 0;
+#local F = 0;
+#for (T, 10, 75, 5)
+  TerrainFit(T, C, D, F)
+  #local Score = F * (1 - 0.003 * (T - 10));
+  #if (Score > Best)
+    #local Best = Score;
+    #local Tilt = T;
+  #end
+#end
+#declare TerrainLookedAt = 0;
+#declare TerrainDistance = 0;
+#declare TerrainFilled = 0;
+TerrainFit(Tilt, TerrainLookedAt, TerrainDistance, TerrainFilled)
+#local Ahead = <0, -sin(radians(Tilt)), cos(radians(Tilt))>;
+camera {
+  location TerrainLookedAt - TerrainDistance * Ahead
+  right x * Aspect
+  angle degrees(2 * atan(TanX))
+  look_at TerrainLookedAt
+}
+
+// The sun, parallel, from the side; shadows soft at their edges.
 #local Middle = <TerrainWidth / 2, 0, TerrainDepth / 2>;
 #local Azimuth = radians(SunAzimuth);
 #local Elevation = radians(SunElevation);
-camera {
-  location <TerrainWidth / 2, 0.2 * Span + TerrainHeight, TerrainDepth / 2 - 1.3 * Span>
-  look_at <TerrainWidth / 2, 0.3 * TerrainHeight, TerrainDepth / 2>
-  right x * image_width / image_height
-  angle 54
-}
-
 light_source {
   Middle + 10 * Span * <sin(Azimuth) * cos(Elevation), sin(Elevation),
                         cos(Azimuth) * cos(Elevation)>
-  color rgb <1.0, 0.95, 0.85>
+  color rgb <1.0, 0.96, 0.88>
+  area_light 0.4 * Span * x, 0.4 * Span * z, 4, 4 adaptive 1 jitter circular orient
   parallel
   point_at Middle
 }
-
-// The ground the quad stands on, a little below its lowest elevation.
-plane {
-  y, -0.01 * Span
-  pigment { color rgb <0.34, 0.33, 0.30> }
-  finish { ambient 0.15 diffuse 0.6 }
+// The light of the sky on the shadowed side.
+light_source {
+  Middle + 10 * Span * <-sin(Azimuth), 1.5, -cos(Azimuth)>
+  color rgb <0.16, 0.18, 0.22>
+  parallel
+  point_at Middle
+  shadowless
 }
 
+// A sky pale at the horizon, and haze that grows with distance.
 sky_sphere {
   pigment {
-    gradient y
+    function { max(y, 0) }
     color_map {
-      [0.0 color rgb <0.80, 0.86, 0.95>]
-      [0.4 color rgb <0.35, 0.55, 0.85>]
-      [1.0 color rgb <0.20, 0.35, 0.70>]
+      [0.00 color rgb <0.62, 0.70, 0.82>]
+      [0.15 color rgb <0.30, 0.45, 0.75>]
+      [1.00 color rgb <0.06, 0.14, 0.45>]
     }
   }
+}
+fog {
+  distance 40 * Span
+  color rgbt <0.62, 0.70, 0.82, 0.5>
 }
 #end
 #end
@@ -283,20 +495,25 @@ constexpr char kSceneHead[] = R"(// The quad of {tga} as a landscape, seen from 
 // kept beside this scene.
 //
 // Settings, on POV-Ray's command line as Declare=NAME=VALUE:
-//   Exaggeration=2    relief twice as steep as life (1: true proportions)
+//   Exaggeration=1    true proportions ({exaggeration} unless declared, chosen so
+//                     that the relief shows)
 //   TopDown=1         straight from above, a grey map of the heights, undistorted
 //                     at any size (+W{cols} +H{rows}: one pixel a cell)
-//   SunAzimuth=200    where the sun stands, degrees clockwise from north (240)
-//   SunElevation=20   its height, degrees above the horizon (35)
+//   SunAzimuth=270    where the sun stands, degrees clockwise from north (300)
+//   SunElevation=40   its height, degrees above the horizon (30)
+//   SnowLine=2500     metres above sea level above which snow lies (3000)
 // The same declared in a scene of your own, and there also:
-//   #declare TerrainOnly = 1;  // then #include "{scene}": Terrain and its
-//                              // numbers only, no camera, light, sky or ground
+//   #declare TerrainOnly = 1;  // then #include "{scene}": Terrain, TerrainModel
+//                              // and their numbers only, no camera, light or sky
 //   #declare TerrainTexture = texture { ... }  // in metres, y = 0 the lowest
+//   #declare TerrainSides = texture { ... }    // of the model's sides and base
 //   #declare TerrainFolder = "quads/";  // where the two images are, when not
 //                                       // where the scene was written
 //
-// Terrain is in metres: x east, z north, y up, the south-west cell at the
-// origin, y = 0 at the lowest elevation.
+// Terrain is the surface of the valid cells, TerrainModel the quad as a
+// solid, its outline cut straight down to a base TerrainBase below its
+// lowest cell. Both are in metres: x east, z north, y up, the south-west
+// cell at the origin, y = 0 at the lowest elevation.
 #version 3.7;
 #ifndef (TerrainOnly)
 global_settings { assumed_gamma 1.0 }
@@ -311,7 +528,18 @@ global_settings { assumed_gamma 1.0 }
 #declare TerrainSurface = {surface_literal};
 #declare TerrainMask = {mask_literal};
 #declare TerrainWrittenIn = {folder_literal};
-{placement})";
+#declare TerrainWhole = {whole};  // 1: no cell of the grid is void
+#declare TerrainFlat = {flat};  // 1: every valid cell at one height
+#declare TerrainExaggeration = {exaggeration};  // the relief, exaggerated to show{water}
+{placement}
+// Points that frame the quad, in metres, y a share of the relief: the
+// corners of its outline, each at its cell's height, its highest ground,
+// and then more of its edge.
+#declare TerrainFrame = array[{frame_count}] {
+{frame}
+};
+#declare TerrainFrameHulled = {hulled};  // the corners and the highest ground
+)";
 
 // Where the quad lies, when it can be placed.
 constexpr char kPlacement[] = R"(
@@ -345,8 +573,142 @@ std::string filled_in(std::string_view text,
   return out += text.substr(at);
 }
 
+// What the scene frames and draws of the grid's valid cells: whether any
+// cell is void, the corners of the convex hull of their squares (in cells:
+// x a column, z a row from the south; y the height of the cell a corner
+// belongs to), the highest cell of each of 4 x 4 blocks of the grid, and
+// the height of the lowest ground when it is a lake: many cells flat at
+// the lowest height, which a range given did not make so.
+struct Shape {
+  struct Point {
+    double x, y, z;
+  };
+  bool whole = true;
+  std::vector<Point> outline;
+  std::vector<Point> edges;  // the outline's first and last cells of some rows and columns
+  std::vector<Point> peaks;
+  bool water = false;
+  std::uint16_t water_height = 0;
+  bool flat = true;  // every valid cell at one height, or none valid
+};
+
+// Twice the signed area of the triangle a, b, c: > 0 where c lies left of
+// the line from a to b.
+double turn(const Shape::Point& a, const Shape::Point& b, const Shape::Point& c) {
+  return (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+}
+
+// The convex hull of the points, counter-clockwise (Andrew's monotone chain).
+std::vector<Shape::Point> convex_hull(std::vector<Shape::Point> points) {
+  std::sort(points.begin(), points.end(), [](const Shape::Point& a, const Shape::Point& b) {
+    return a.x < b.x || (a.x == b.x && a.z < b.z);
+  });
+  if (points.size() < 3)
+    return points;
+  std::vector<Shape::Point> hull(2 * points.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0)
+      --k;
+    hull[k++] = points[i];
+  }
+  for (std::size_t i = points.size() - 1, lower = k + 1; i > 0; --i) {
+    while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i - 1]) <= 0)
+      --k;
+    hull[k++] = points[i - 1];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+Shape shape_of(const surface::Heights& heights, bool lowest_clamped) {
+  Shape shape;
+  const int rows = heights.row_count, cols = heights.cols;
+  std::vector<Shape::Point> corners;
+  long valid = 0, at_lowest = 0;
+  std::uint16_t lowest = 65535, highest = 0;
+  constexpr int kBlocks = 4;
+  std::vector<Shape::Point> block_peaks(kBlocks * kBlocks, Shape::Point{0, -1, 0});
+  for (int i = 0; i < rows; ++i) {
+    int first = -1, last = -1;
+    for (int j = 0; j < cols; ++j) {
+      if (!heights.valid(i, j)) {
+        shape.whole = false;
+        continue;
+      }
+      if (first < 0)
+        first = j;
+      last = j;
+      ++valid;
+      const std::uint16_t height = heights.height(i, j);
+      if (height < lowest) {
+        lowest = height;
+        at_lowest = 0;
+      }
+      at_lowest += height == lowest;
+      highest = std::max(highest, height);
+      Shape::Point& peak =
+          block_peaks[static_cast<std::size_t>(i * kBlocks / rows * kBlocks + j * kBlocks / cols)];
+      if (height > peak.y)
+        peak = {static_cast<double>(j), static_cast<double>(height), static_cast<double>(i)};
+    }
+    if (first < 0)
+      continue;
+    // The outer corners of the row's first and last squares, within the
+    // grid, where the height field ends.
+    const double south = std::max(i - 0.5, 0.0), north = std::min(i + 0.5, rows - 1.0);
+    const double west = std::max(first - 0.5, 0.0), east = std::min(last + 0.5, cols - 1.0);
+    const double west_height = heights.height(i, first), east_height = heights.height(i, last);
+    corners.insert(corners.end(), {{west, west_height, south},
+                                   {west, west_height, north},
+                                   {east, east_height, south},
+                                   {east, east_height, north}});
+  }
+  shape.outline = convex_hull(corners);
+  // Along the outline, where its edge may stand higher than its corners: the
+  // ends of every few rows, and of every few columns.
+  constexpr int kEdgeSteps = 24;
+  for (std::size_t k = 0; k < corners.size();
+       k += 4 * std::max<std::size_t>(1, corners.size() / 4 / kEdgeSteps))
+    shape.edges.insert(shape.edges.end(), {corners[k], corners[k + 2]});
+  const int column_step = std::max(1, cols / kEdgeSteps);
+  for (int j = 0; j < cols; j += column_step) {
+    int first = -1, last = -1;
+    for (int i = 0; i < rows; ++i) {
+      if (heights.valid(i, j)) {
+        if (first < 0)
+          first = i;
+        last = i;
+      }
+    }
+    if (first >= 0)
+      shape.edges.insert(shape.edges.end(),
+                         {{static_cast<double>(j), static_cast<double>(heights.height(first, j)),
+                           std::max(first - 0.5, 0.0)},
+                          {static_cast<double>(j), static_cast<double>(heights.height(last, j)),
+                           std::min(last + 0.5, rows - 1.0)}});
+  }
+  for (const Shape::Point& peak : block_peaks)
+    if (peak.y >= 0)
+      shape.peaks.push_back(peak);
+  // A lake: a flat stretch of the lowest ground, some cells of it at least.
+  shape.water = !lowest_clamped && highest > lowest && at_lowest >= std::max(4L, valid / 5000);
+  shape.water_height = lowest;
+  shape.flat = !(highest > lowest);
+  return shape;
+}
+
+// The exaggeration that shows the relief of a quad: about 15 % of its
+// extent, from 1 (true proportions) to 5, to a half.
+double exaggeration_for(double relief_metres, double extent_metres) {
+  if (!(relief_metres > 0))
+    return 1;
+  const double wanted = 0.15 * extent_metres / relief_metres;
+  return std::clamp(std::round(2 * wanted) / 2, 1.0, 5.0);
+}
+
 std::string scene_head(const kalveron& conversion, const scene::Files& files,
-                       const scene::Setting& setting) {
+                       const scene::Setting& setting, const Shape& shape) {
   const bool ten_metre = conversion.float_array != nullptr;
   const bool from_iref = setting.cell_x > 0 && setting.cell_y > 0;
   const double usual = ten_metre ? 10 : 30;
@@ -355,6 +717,20 @@ std::string scene_head(const kalveron& conversion, const scene::Files& files,
   const double metres = setting.metres_per_unit;
   const bool feet = metres != 1;
   const std::string scene = name_of(files.scene);
+  const double cell_x = from_iref ? setting.cell_x : usual;
+  const double cell_y = from_iref ? setting.cell_y : usual;
+  std::string frame;
+  std::size_t frame_count = 0;
+  for (const std::vector<Shape::Point>* points : {&shape.outline, &shape.peaks, &shape.edges}) {
+    for (const Shape::Point& point : *points) {
+      frame += (frame.empty() ? "  " : ",\n  ") + number("<%.1f, ", point.x * cell_x) +
+               number("%.4f, ", point.y / 60000) + number("%.1f>", point.z * cell_y);
+      ++frame_count;
+    }
+  }
+  const double relief = (highest - lowest) * metres;
+  const double extent =
+      std::max(conversion.ncols - 1, 1) * cell_x + std::max(conversion.nrows - 1, 1) * cell_y;
   // The south-west cell lies the rows below the top-left one south of it.
   const double south_west_northing =
       setting.northing - (from_iref ? setting.cell_y : usual) * (conversion.nrows - 1);
@@ -379,6 +755,16 @@ std::string scene_head(const kalveron& conversion, const scene::Files& files,
        {"surface_literal", string_literal(name_of(files.surface))},
        {"mask_literal", string_literal(name_of(files.mask))},
        {"folder_literal", string_literal(folder_literal(files.scene))},
+       {"whole", shape.whole ? "1" : "0"},
+       {"flat", shape.flat ? "1" : "0"},
+       {"exaggeration", number("%g", exaggeration_for(relief, extent / 2))},
+       {"water", shape.water
+                     ? "\n#declare TerrainWater = " + number("%.6f", shape.water_height / 60000.0) +
+                           ";  // the lake's level, a share of the relief"
+                     : ""},
+       {"frame_count", std::to_string(frame_count)},
+       {"hulled", std::to_string(shape.outline.size() + shape.peaks.size())},
+       {"frame", frame},
        {"placement",
         setting.placed ? filled_in(kPlacement, {{"zone", printable(setting.zone)},
                                                 {"datum", printable(setting.datum)},
@@ -412,7 +798,8 @@ bool scene::write(kalveron& conversion, const std::string& scene, const Setting&
   const int cols = conversion.ncols > 0 ? conversion.ncols : 0;
   // A 30 m quad's elevations tell its void and its lowest ground apart.
   const surface::Heights heights{conversion.processed_array, rows, cols, conversion.raw_array};
+  const Shape shape = shape_of(heights, setting.lowest_clamped);
   return write_surface(conversion, heights, files.surface) &&
          write_text(files.mask, surface::mask_pgm(heights)) &&
-         write_text(files.scene, scene_head(conversion, files, setting) + kSceneBody);
+         write_text(files.scene, scene_head(conversion, files, setting, shape) + kSceneBody);
 }

@@ -24,6 +24,9 @@ struct Setting {
   bool placed = false;
   std::string zone, datum;
   double easting = 0, northing = 0;
+  // A range given took elevations below it to its low end: the lowest
+  // ground is that end, no lake.
+  bool lowest_clamped = false;
 };
 
 // The files a scene named `scene` is written to: the scene itself and, in
