@@ -173,6 +173,8 @@ void kalveron::ConvertNamedFiles(const named_files& files) {
   if (diagnostics::run_stopped())
     return;
   convert_cell_values();
+  if (files.output.empty())
+    return;  // the layer above writes the outputs
 
   if (files::same_file(output_name, ldef_name) || files::same_file(output_name, cel0_name)) {
     diagnostics::error("%s: the output would replace one of the modules read; nothing was "

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "files.h"
+#include "height_rows.h"
 #include "iso8211.h"
 
 // Selects the constructor that only sets the starting values and runs
@@ -65,12 +66,28 @@ public:
   void close_output();
 
   // The run for scripts (KALVERON.cpp): the files named beforehand, no
-  // welcome box, no questions, no key waits.
+  // welcome box, no questions, no key waits. With no output named, the
+  // run reads and scales and writes nothing: the layer above writes its
+  // outputs from what it made (below).
   struct named_files {
     std::string ldef, cel0, output;
   };
   explicit kalveron(const named_files& files);
   void ConvertNamedFiles(const named_files& files);
+
+  // What a run has read and made, for the layer above: the grid's size,
+  // the scaled heights (the southern row first, as the TGA holds them), the
+  // elevations they were scaled from (the northern row first, as the cel0
+  // module's records give them; 16-bit ones, or single-precision ones of a
+  // 10 m quad), and the range they were scaled by, in the quad's unit.
+  int rows() const { return nrows > 0 ? nrows : 0; }
+  int cols() const { return ncols > 0 ? ncols : 0; }
+  HeightRows heights() const { return {processed_array, rows(), cols()}; }
+  bool single_precision() const { return float_array != nullptr; }
+  const std::int16_t* const* elevations16() const { return raw_array; }
+  const float* const* elevations32() const { return float_array; }
+  double lowest_elevation() const { return float_array ? min_float_elevation : min_elevation; }
+  double highest_elevation() const { return float_array ? max_float_elevation : max_elevation; }
 
   // Console dialogue (dialogue.cpp)
   void Write_Banner();

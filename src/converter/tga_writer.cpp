@@ -1,16 +1,14 @@
-// The height field as an uncompressed 24-bit TGA image: an 18-byte header,
-// then three bytes a pixel in TGA's blue, green, red order, nothing after.
-//
-// POV-Ray reads a 16-bit height from such a file as red * 256 + green, so the
-// high byte goes to red and the low byte to green; blue is 255. A void cell
-// is a black pixel. The origin is the lower left corner: the first row
-// written is the bottom row of the picture. The packing itself is pixels.h.
-#include <algorithm>
-#include <cstring>
-#include <memory>
-
+// The height field as an uncompressed 24-bit TGA image (tga.h): the
+// header, field by field, and the pixels through the writer every form
+// shares.
 #include "KALVERON.h"
-#include "pixels.h"
+#include "byte_sink.h"
+#include "tga.h"
+
+// The writer's blocks of a megabyte, less the header for the first, go to
+// the file without a copy through its buffer.
+static_assert((std::size_t{1} << 20) - tga::kHeaderBytes >= files::OutputFile::buffer_size,
+              "blocks skip the file's buffer");
 
 void kalveron::WriteHeaderData(files::OutputFile& outfile1, std::int16_t r, std::int16_t c) {
   TGAHEADER Header = {
@@ -43,31 +41,6 @@ void kalveron::WriteHeaderData(files::OutputFile& outfile1, std::int16_t r, std:
 
 void kalveron::Write_to_File(files::OutputFile& outfile1, std::int16_t r, std::int16_t c,
                              std::uint16_t** some_array) {
-  const std::size_t width = static_cast<std::size_t>(std::max<int>(c, 0));
-  if (width == 0)
-    return;  // rows without pixels
-  // Rows are packed into pixels into a block of about a megabyte, which
-  // goes to the file without another copy. Each write ends where one of the
-  // file's megabytes ends (the pixels follow the 18-byte header), so that
-  // the system takes whole pages of it: the part of a row beyond the end is
-  // moved to the start of the next block.
-  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-  static_assert(kBlockBytes - sizeof(TGAHEADER) >= files::OutputFile::buffer_size,
-                "blocks skip the file's buffer");
-  const std::size_t row_bytes = 3 * width;
-  static const pixels::Pack pack = pixels::best();
-  const std::unique_ptr<BYTE[]> block(new BYTE[kBlockBytes + row_bytes]);
-  std::size_t held = 0;                                     // packed, not yet written
-  std::size_t block_end = kBlockBytes - sizeof(TGAHEADER);  // the first megabyte's end
-  for (int i = 0; i < r; ++i) {
-    pack(some_array[i], width, block.get() + held);
-    held += row_bytes;
-    if (held >= block_end) {
-      outfile1.write(block.get(), block_end);
-      std::memmove(block.get(), block.get() + block_end, held - block_end);
-      held -= block_end;
-      block_end = kBlockBytes;
-    }
-  }
-  outfile1.write(block.get(), held);
+  FileSink sink(outfile1);
+  tga::write_pixels(sink, HeightRows{some_array, r, c});
 }

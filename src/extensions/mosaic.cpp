@@ -574,14 +574,7 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
       whole.scale_cell_values();
       if (range.given)
         draw_the_ends_of_a_void_range(whole, range);
-      if (!whole.outfile1.open(output.c_str())) {
-        diagnostics::error("%s: %s", output.c_str(),
-                           files::open_failure(whole.outfile1.open_error()).c_str());
-      } else {
-        whole.WriteHeaderData(whole.outfile1, whole.nrows, whole.ncols);
-        whole.Write_to_File(whole.outfile1, whole.nrows, whole.ncols, whole.processed_array);
-        whole.close_output();
-      }
+      outputs::write_image(output, whole.heights());
       if (!scene.empty() && !diagnostics::run_stopped()) {
         scene::Setting setting = named_conversion::scene_setting(quads[0].modules);
         setting.lowest_clamped = given.clamped_low > 0;
@@ -589,7 +582,7 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
         // its offset in the whole.
         setting.easting -= quads[0].col * quads[0].place.cell_x;
         setting.northing += quads[0].row * quads[0].place.cell_y;
-        scene::write(whole, scene, setting);
+        scene::write(named_conversion::drawn(whole, output), scene, setting);
       }
       if (!diagnostics::run_stopped())
         outputs::commit(written);

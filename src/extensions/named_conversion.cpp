@@ -141,15 +141,32 @@ void named_conversion::run(const std::vector<std::string>& names, const std::str
   const bool warned = diagnostics::exit_status() != 0;
   files::OutputSet written;
   {
+    // The converter reads and scales; the image and the scene are written
+    // from what it made.
+    const std::string image = files.output;
+    files.output.clear();
     kalveron conversion(files);
     if (warned)
       diagnostics::keep_warning();
+    if (!diagnostics::run_stopped())
+      outputs::write_image(image, conversion.heights());
     if (!scene.empty() && !diagnostics::run_stopped())
-      scene::write(conversion, scene, setting);
+      scene::write(drawn(conversion, image), scene, setting);
   }
   let_go_archive(names);
   if (!diagnostics::run_stopped())
     outputs::commit(written);  // the last step: nothing after it can fail
+}
+
+scene::Drawn named_conversion::drawn(const kalveron& conversion, const std::string& image) {
+  scene::Drawn drawn;
+  drawn.heights = conversion.heights();
+  drawn.elevations16 = conversion.single_precision() ? nullptr : conversion.elevations16();
+  drawn.single_precision = conversion.single_precision();
+  drawn.lowest = conversion.lowest_elevation();
+  drawn.highest = conversion.highest_elevation();
+  drawn.image = image;
+  return drawn;
 }
 
 std::string named_conversion::default_image(const std::string& transfer,

@@ -44,6 +44,9 @@ void let_go(const std::string& transfer);
 // What the scene of a transfer takes from it (transfer.h), problems reported.
 scene::Setting scene_setting(const transfer::Modules& modules);
 
+// What a scene draws of what a conversion made, its image named `image`.
+scene::Drawn drawn(const kalveron& conversion, const std::string& image);
+
 }  // namespace named_conversion
 
 #endif

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "console.h"
 #include "diagnostics.h"
 #include "files.h"
+#include "height_image.h"
 #include "paths.h"
 #include "scene.h"
 
@@ -84,6 +86,11 @@ bool is_pgm(std::string_view opening, long long size) {
     return false;
   return size ==
          static_cast<long long>(at + 1) + numbers[0] * numbers[1] * (numbers[2] < 256 ? 1 : 2);
+}
+
+// A PNG: its signature, then its header chunk.
+bool is_png(std::string_view opening) {
+  return opening.substr(0, 16) == std::string_view("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
 }
 
 // A scene this program wrote: it opens with the comment every scene of
@@ -195,14 +202,28 @@ std::string outputs::refusal(const std::string& path, Kind kind) {
     return "";  // the output's own open says why it cannot be replaced
   if (size == 0)
     return "";
-  if (kind == Kind::scene  ? is_our_scene(opening)
-      : kind == Kind::mask ? is_pgm(opening, size)
-                           : is_tga(opening, size))
-    return "";
   if (is_archive(opening))
     return kArchive;
   if (is_iso8211(opening))
     return kModule;
+  // An image takes the place of one of its format; a file of raw heights,
+  // which tells nothing of itself, of a file of 16-bit cells.
+  const height_image::Format format =
+      kind == Kind::image ? height_image::format_of(path) : height_image::Format::tga;
+  switch (kind == Kind::image ? format : height_image::Format::tga) {
+  case height_image::Format::png:
+    return is_png(opening) ? "" : "not a PNG image";
+  case height_image::Format::pgm:
+    return is_pgm(opening, size) ? "" : "not a PGM image";
+  case height_image::Format::raw:
+    return size % 2 == 0 ? "" : "not a file of 16-bit heights";
+  case height_image::Format::tga:
+    break;
+  }
+  if (kind == Kind::scene ? is_our_scene(opening)
+      : kind == Kind::mask ? is_pgm(opening, size)
+                           : is_tga(opening, size))
+    return "";
   return kind == Kind::scene  ? "not a scene this program wrote"
          : kind == Kind::mask ? "not a PGM image"
                               : "not a TGA image";
@@ -254,4 +275,39 @@ bool outputs::commit(files::OutputSet& set) {
   diagnostics::error("%s: the file written could not take its name (%s)", failed.c_str(),
                      std::strerror(errno));
   return false;
+}
+
+bool outputs::write_file(const std::string& path, Reported reported,
+                         const std::function<void(ByteSink&)>& write) {
+  const char* name = path.c_str();
+  files::OutputFile file;
+  if (!file.open(name)) {
+    const std::string why = files::open_failure(file.open_error());
+    if (reported == Reported::as_scene)
+      diagnostics::error("%s: the scene cannot be written (%s)", name, why.c_str());
+    else
+      diagnostics::error("%s: %s", name, why.c_str());
+    return false;
+  }
+  FileSink sink(file);
+  write(sink);
+  if (!file.close()) {
+    diagnostics::error(reported == Reported::as_scene
+                           ? "%s: the scene could not be written completely (%s)"
+                           : "%s: the file could not be written completely (%s)",
+                       name, std::strerror(file.write_error()));
+    return false;
+  }
+  return true;
+}
+
+bool outputs::write_image(const std::string& path, const HeightRows& heights) {
+  const height_image::Format format = height_image::format_of(path);
+  if (!write_file(path, Reported::as_image,
+                  [&](ByteSink& sink) { height_image::write(format, sink, heights); }))
+    return false;
+  if (format == height_image::Format::raw)
+    console::writef("%s: %d x %d heights, 16-bit little-endian, the northern row first\n",
+                    paths::name_of(path).c_str(), heights.cols, heights.row_count);
+  return true;
 }

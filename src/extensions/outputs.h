@@ -7,10 +7,13 @@
 #ifndef KALVERON_OUTPUTS_H
 #define KALVERON_OUTPUTS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "byte_sink.h"
 #include "files.h"
+#include "height_rows.h"
 #include "transfer.h"
 
 namespace outputs {
@@ -57,6 +60,18 @@ bool may_write(const std::vector<Output>& outputs, const Inputs& inputs, Form fo
 // Gives every output the set holds its name; false (reported) when one
 // cannot take it.
 bool commit(files::OutputSet& set);
+
+// Writes the output `path` through `write`, into the open set. False, and
+// reported, when it cannot be opened or written whole: an image as the
+// converter reports its TGA ("PATH: no such file", "PATH: the file could not
+// be written completely (...)"), a scene and its two images as a scene
+// ("PATH: the scene cannot be written (...)").
+enum class Reported { as_image, as_scene };
+bool write_file(const std::string& path, Reported reported,
+                const std::function<void(ByteSink&)>& write);
+
+// The image `path` of the heights, in the format its name asks for.
+bool write_image(const std::string& path, const HeightRows& heights);
 
 }  // namespace outputs
 

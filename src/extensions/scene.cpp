@@ -17,10 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "KALVERON.h"
 #include "diagnostics.h"
+#include "outputs.h"
 #include "paths.h"
 #include "surface.h"
+#include "tga.h"
 
 namespace {
 
@@ -410,41 +411,20 @@ scene::Files scene::files_of(const std::string& scene) {
 namespace {
 
 bool write_text(const std::string& path, const std::string& text) {
-  files::OutputFile file;
-  if (!file.open(path.c_str())) {
-    diagnostics::error("%s: the scene cannot be written (%s)", path.c_str(),
-                       files::open_failure(file.open_error()).c_str());
-    return false;
-  }
-  file.write(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  if (!file.close()) {
-    diagnostics::error("%s: the scene could not be written completely (%s)", path.c_str(),
-                       std::strerror(file.write_error()));
-    return false;
-  }
-  return true;
+  return outputs::write_file(path, outputs::Reported::as_scene, [&](ByteSink& sink) {
+    sink.put(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  });
 }
 
-// The filled surface, through the converter's own TGA writer.
-bool write_surface(kalveron& conversion, const surface::Heights& heights, const std::string& path) {
+// The filled surface, a TGA as the image is.
+bool write_surface(const surface::Heights& heights, const std::string& path) {
   std::vector<std::uint16_t> cells = surface::filled(heights);
-  std::vector<std::uint16_t*> rows(static_cast<std::size_t>(heights.row_count) + 1);
+  std::vector<const std::uint16_t*> rows(static_cast<std::size_t>(heights.row_count) + 1);
   for (int i = 0; i < heights.row_count; ++i)
     rows[i] = cells.data() + static_cast<std::size_t>(i) * heights.cols;
-  files::OutputFile file;
-  if (!file.open(path.c_str())) {
-    diagnostics::error("%s: the scene cannot be written (%s)", path.c_str(),
-                       files::open_failure(file.open_error()).c_str());
-    return false;
-  }
-  conversion.WriteHeaderData(file, conversion.nrows, conversion.ncols);
-  conversion.Write_to_File(file, conversion.nrows, conversion.ncols, rows.data());
-  if (!file.close()) {
-    diagnostics::error("%s: the scene could not be written completely (%s)", path.c_str(),
-                       std::strerror(file.write_error()));
-    return false;
-  }
-  return true;
+  return outputs::write_file(path, outputs::Reported::as_scene, [&](ByteSink& sink) {
+    tga::write(sink, HeightRows{rows.data(), heights.row_count, heights.cols});
+  });
 }
 
 // The folder the scene is written in, ending in a separator, as the scene
@@ -707,13 +687,13 @@ double exaggeration_for(double relief_metres, double extent_metres) {
   return std::clamp(std::round(2 * wanted) / 2, 1.0, 5.0);
 }
 
-std::string scene_head(const kalveron& conversion, const scene::Files& files,
+std::string scene_head(const scene::Drawn& drawn, const scene::Files& files,
                        const scene::Setting& setting, const Shape& shape) {
-  const bool ten_metre = conversion.float_array != nullptr;
+  const bool ten_metre = drawn.single_precision;
   const bool from_iref = setting.cell_x > 0 && setting.cell_y > 0;
   const double usual = ten_metre ? 10 : 30;
-  const double lowest = ten_metre ? conversion.min_float_elevation : conversion.min_elevation;
-  const double highest = ten_metre ? conversion.max_float_elevation : conversion.max_elevation;
+  const double lowest = drawn.lowest, highest = drawn.highest;
+  const int rows = drawn.heights.row_count, cols = drawn.heights.cols;
   const double metres = setting.metres_per_unit;
   const bool feet = metres != 1;
   const std::string scene = name_of(files.scene);
@@ -730,19 +710,19 @@ std::string scene_head(const kalveron& conversion, const scene::Files& files,
   }
   const double relief = (highest - lowest) * metres;
   const double extent =
-      std::max(conversion.ncols - 1, 1) * cell_x + std::max(conversion.nrows - 1, 1) * cell_y;
+      std::max(cols - 1, 1) * cell_x + std::max(rows - 1, 1) * cell_y;
   // The south-west cell lies the rows below the top-left one south of it.
   const double south_west_northing =
-      setting.northing - (from_iref ? setting.cell_y : usual) * (conversion.nrows - 1);
+      setting.northing - (from_iref ? setting.cell_y : usual) * (rows - 1);
   return filled_in(
       kSceneHead,
-      {{"tga", in_a_comment(name_of(conversion.output_name))},
+      {{"tga", in_a_comment(name_of(drawn.image))},
        {"scene", scene},
        {"picture", scene.substr(0, scene.rfind('.')) + ".png"},
        {"surface", name_of(files.surface)},
        {"mask", name_of(files.mask)},
-       {"rows", std::to_string(conversion.nrows)},
-       {"cols", std::to_string(conversion.ncols)},
+       {"rows", std::to_string(rows)},
+       {"cols", std::to_string(cols)},
        {"cell_x", number("%.6g", from_iref ? setting.cell_x : usual)},
        {"cell_y", number("%.6g", from_iref ? setting.cell_y : usual)},
        {"cell_from", from_iref   ? "the transfer's IREF module"
@@ -787,19 +767,18 @@ bool scene::name_is_readable(const std::string& scene) {
   return true;
 }
 
-bool scene::write(kalveron& conversion, const std::string& scene, const Setting& setting) {
+bool scene::write(const Drawn& drawn, const std::string& scene, const Setting& setting) {
   const Files files = files_of(scene);
   if (folder_literal(scene).empty() && !files::absolute_folder(scene).empty())
     diagnostics::note("%s: POV-Ray cannot read the name of the folder it is written in (a letter "
                       "beyond ASCII in it): the scene finds its images when POV-Ray runs in that "
                       "folder",
                       scene.c_str());
-  const int rows = conversion.nrows > 0 ? conversion.nrows : 0;
-  const int cols = conversion.ncols > 0 ? conversion.ncols : 0;
   // A 30 m quad's elevations tell its void and its lowest ground apart.
-  const surface::Heights heights{conversion.processed_array, rows, cols, conversion.raw_array};
+  const surface::Heights heights{drawn.heights.rows, drawn.heights.row_count, drawn.heights.cols,
+                                 drawn.elevations16};
   const Shape shape = shape_of(heights, setting.lowest_clamped);
-  return write_surface(conversion, heights, files.surface) &&
+  return write_surface(heights, files.surface) &&
          write_text(files.mask, surface::mask_pgm(heights)) &&
-         write_text(files.scene, scene_head(conversion, files, setting, shape) + kSceneBody);
+         write_text(files.scene, scene_head(drawn, files, setting, shape) + kSceneBody);
 }

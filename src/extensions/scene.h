@@ -6,9 +6,10 @@
 #ifndef KALVERON_SCENE_H
 #define KALVERON_SCENE_H
 
+#include <cstdint>
 #include <string>
 
-class kalveron;
+#include "height_rows.h"
 
 namespace scene {
 
@@ -41,9 +42,23 @@ Files files_of(const std::string& scene);
 // printable ASCII only. Reported when not.
 bool name_is_readable(const std::string& scene);
 
-// Writes the scene of the quad `conversion` has converted into its TGA.
-// A file that cannot be written is reported; false then.
-bool write(kalveron& conversion, const std::string& scene, const Setting& setting);
+// What a scene draws: the grid's heights as its image holds them, the
+// elevations they were scaled from where they tell its void and lowest
+// ground apart (16-bit ones; null for a quad of single-precision values,
+// whose heights tell), the range they were scaled by in the quad's unit,
+// and the image's name.
+struct Drawn {
+  HeightRows heights;
+  const std::int16_t* const* elevations16 = nullptr;
+  bool single_precision = false;
+  double lowest = 0, highest = 0;
+  std::string image;
+};
+
+// Writes the scene `scene` of what `drawn` holds, and its two images, into
+// the run's set of outputs. A file that cannot be written is reported;
+// false then.
+bool write(const Drawn& drawn, const std::string& scene, const Setting& setting);
 
 }  // namespace scene
 

@@ -64,6 +64,12 @@ bool same_file(const char* a, const char* b);
 // the process's size limit (POSIX's SIGXFSZ) then fails its write instead.
 void on_ending_signals(void (*cleanup)());
 
+// While held, an ending signal (or Ctrl-C) waits, and ends the process once
+// released: the files a run puts in place together take their names under
+// it, so that an ending leaves every one of them or none.
+void hold_ending_signals();
+void release_ending_signals();
+
 }  // namespace file_system
 
 #endif

@@ -167,6 +167,24 @@ extern "C" void clean_up_and_end(int signal_number) {
 
 }  // namespace
 
+namespace {
+
+sigset_t g_before_holding;
+
+}  // namespace
+
+void file_system::hold_ending_signals() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int signal_number : kEndingSignals)
+    sigaddset(&ending, signal_number);
+  sigprocmask(SIG_BLOCK, &ending, &g_before_holding);
+}
+
+void file_system::release_ending_signals() {
+  sigprocmask(SIG_SETMASK, &g_before_holding, nullptr);
+}
+
 void file_system::on_ending_signals(void (*cleanup)()) {
   g_cleanup = cleanup;
   // A write past the process's limit on the size of a file fails (EFBIG)

@@ -6,6 +6,7 @@
 #include "file_system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -284,11 +285,15 @@ bool file_system::same_file(const char* a, const char* b) {
 namespace {
 
 void (*g_cleanup)() = nullptr;
+std::atomic<bool> g_holding{false};
 
 // Called on a thread of its own when the console's Ctrl-C, Ctrl-Break or
 // close ends the process; returning FALSE lets the system's handler end it
-// as it would have (exit status 0xC000013A).
+// as it would have (exit status 0xC000013A). While the ending is held, it
+// waits for the release.
 BOOL WINAPI clean_up_and_end(DWORD) {
+  while (g_holding.load())
+    Sleep(1);
   g_cleanup();
   return FALSE;
 }
@@ -298,4 +303,12 @@ BOOL WINAPI clean_up_and_end(DWORD) {
 void file_system::on_ending_signals(void (*cleanup)()) {
   g_cleanup = cleanup;
   SetConsoleCtrlHandler(clean_up_and_end, TRUE);
+}
+
+void file_system::hold_ending_signals() {
+  g_holding.store(true);
+}
+
+void file_system::release_ending_signals() {
+  g_holding.store(false);
 }

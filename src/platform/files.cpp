@@ -252,18 +252,23 @@ void files::OutputSet::remove_from(std::size_t first) {
   held_.resize(std::min(first, held_.size()));
 }
 
+// The renames are made with the ending signals held: a signal meanwhile
+// ends the run once they are made.
 bool files::OutputSet::commit(std::string& failed) {
+  file_system::hold_ending_signals();
   for (std::size_t k = 0; k < held_.size(); ++k) {
     if (!file_system::replace(g_temporaries[held_[k].slot], held_[k].target.c_str())) {
       const int error = errno;
       failed = held_[k].target;
       remove_from(k);
+      file_system::release_ending_signals();
       errno = error;
       return false;
     }
     g_temporary_used[held_[k].slot].store(false);
   }
   held_.clear();
+  file_system::release_ending_signals();
   return true;
 }
 

@@ -160,10 +160,11 @@ private:
 // The outputs of one run, put in place as one set. While a set is open, an
 // OutputFile closed whole does not take its name at once: it is held, still
 // a temporary file beside its name, and commit() gives each held file its
-// name, one after another in the order they were closed. An ending signal
-// before the commit removes them all and leaves every earlier file; a set
-// that ends without commit() removes what it holds, and the files of those
-// names stay as they were. The set opened last holds what is closed.
+// name, one after another in the order they were closed, with the ending
+// signals held meanwhile. An ending signal before the commit removes them
+// all and leaves every earlier file, one during it ends the run after it; a
+// set that ends without commit() removes what it holds, and the files of
+// those names stay as they were. The set opened last holds what is closed.
 class OutputSet {
 public:
   OutputSet();

@@ -4,6 +4,8 @@
 
 #include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -42,6 +44,50 @@ Picture read_png(const std::string& path) {
     picture.grey.push_back(0.2126 * picture.rgb[k] + 0.7152 * picture.rgb[k + 1] +
                            0.0722 * picture.rgb[k + 2]);
   return picture;
+}
+
+namespace {
+
+// libpng's whole read of an open file into `grey`; false where libpng gives
+// up on it.
+bool read_all(std::FILE* file, Grey16& grey) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  const bool grey16 =
+      png_get_bit_depth(png, info) == 16 && png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY;
+  if (grey16) {
+    grey.width = static_cast<int>(png_get_image_width(png, info));
+    grey.height = static_cast<int>(png_get_image_height(png, info));
+    png_bytepp rows = png_get_rows(png, info);
+    for (int row = 0; row < grey.height; ++row)
+      for (int col = 0; col < grey.width; ++col)
+        grey.values.push_back(rows[row][2 * col] << 8 | rows[row][2 * col + 1]);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return grey16;
+}
+
+}  // namespace
+
+Grey16 read_grey16_png(const std::string& path) {
+  Grey16 grey;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    ADD_FAILURE() << path << ": cannot be opened";
+    return grey;
+  }
+  if (!read_all(file, grey)) {
+    ADD_FAILURE() << path << ": not a 16-bit greyscale PNG that libpng reads";
+    grey = Grey16();
+  }
+  std::fclose(file);
+  return grey;
 }
 
 RunResult render(const TempDir& dir, const std::string& scene, const std::string& png, int width,

@@ -37,6 +37,15 @@ private:
 // be read.
 Picture read_png(const std::string& path);
 
+// The samples of a 16-bit greyscale PNG as they stand in the file, row by
+// row from the top, read through libpng's own reader; empty (and a test
+// failure) when it is not one.
+struct Grey16 {
+  int width = 0, height = 0;
+  std::vector<unsigned> values;
+};
+Grey16 read_grey16_png(const std::string& path);
+
 // Renders `scene` in `dir` into `png`, `width` x `height`, with any further
 // POV-Ray options; gives POV-Ray's exit status and what it printed.
 RunResult render(const TempDir& dir, const std::string& scene, const std::string& png, int width,

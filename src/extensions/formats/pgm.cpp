@@ -1,0 +1,26 @@
+// A 16-bit binary PGM: "P5", the width, the height and the largest grey,
+// 65535, as text, then two bytes a pixel, the most significant first, the
+// northern row first.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cell_values.h"
+#include "height_image.h"
+
+void height_image::write_pgm(ByteSink& sink, const HeightRows& heights) {
+  const int cols = heights.cols > 0 ? heights.cols : 0;
+  const int rows = heights.row_count > 0 ? heights.row_count : 0;
+  const std::string header =
+      "P5\n" + std::to_string(cols) + " " + std::to_string(rows) + "\n65535\n";
+  sink.put(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+  std::vector<std::uint8_t> row(2 * static_cast<std::size_t>(cols));
+  for (int i = rows - 1; i >= 0; --i) {
+    for (int j = 0; j < cols; ++j) {
+      const std::uint16_t height = heights.rows[i][j] == kVoidHeight ? 0 : heights.rows[i][j];
+      row[2 * j] = static_cast<std::uint8_t>(height >> 8);
+      row[2 * j + 1] = static_cast<std::uint8_t>(height & 0xFF);
+    }
+    sink.put(row.data(), row.size());
+  }
+}
