@@ -135,7 +135,10 @@ class SideView : public ::testing::TestWithParam<SideCase> {};
 // ends, the scene's Terrain ends too, within a pixel or two (it reaches
 // half a cell beyond; 2 pixels here). A height field of the TGA itself, its void dropped
 // by its water level, hangs walls from every valid cell on its border down
-// to height 0, many pixels below.
+// to height 0, many pixels below. At the quad's west and east ends the
+// Terrain's half cell beyond runs along the whole slanted edge, which the
+// mesh's last columns of pixels show only in part: on steep land its lower
+// cells show there, and those columns are left out.
 TEST_P(SideView, NothingHangsBelowTheQuadsEdge) {
   TempDir dir;
   convert_quad(dir);
@@ -147,8 +150,16 @@ TEST_P(SideView, NothingHangsBelowTheQuadsEdge) {
   const std::vector<int> reference = lowest_rows(read_png(dir.file("reference.png")));
   const std::vector<int> drawn = lowest_rows(read_png(dir.file("scene.png")));
   ASSERT_EQ(drawn.size(), reference.size());
+  // Half a cell of the picture, 240 pixels for 1.3 times the quad's width.
+  const int half_cell = static_cast<int>(std::ceil(0.5 * 240 / (1.3 * (kCols - 1))));
+  const auto first = std::find_if(reference.begin(), reference.end(), [](int r) { return r >= 0; });
+  const auto last =
+      std::find_if(reference.rbegin(), reference.rend(), [](int r) { return r >= 0; });
+  ASSERT_NE(first, reference.end());
+  const int west = static_cast<int>(first - reference.begin()) + half_cell;
+  const int east = static_cast<int>(reference.rend() - last) - 1 - half_cell;
   int deepest = 0, columns = 0;
-  for (std::size_t col = 0; col < drawn.size(); ++col) {
+  for (int col = west; col <= east; ++col) {
     if (reference[col] < 0 || drawn[col] < 0)
       continue;
     ++columns;

@@ -2,8 +2,12 @@
 // writes must convert to the height field its grid describes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
+#include "case_names.h"
 #include "iso8211.h"
 #include "sdts_writer.h"
 #include "test_support.h"
@@ -199,5 +203,179 @@ TEST_P(GeneratedPair, ConvertsToItsHeightField) {
 INSTANTIATE_TEST_SUITE_P(BothLayouts, GeneratedPair,
                          ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader),
                          LayoutName());
+
+// A quad the writer makes, its elevations in metres row by row (NaN for a
+// void cell) and its cell size.
+struct Land {
+  int rows = 0, cols = 0;
+  double cell = 30;
+  std::vector<double> metres;
+
+  bool valid(int row, int col) const {
+    return row >= 0 && row < rows && col >= 0 && col < cols && !std::isnan(at(row, col));
+  }
+  double at(int row, int col) const { return metres[static_cast<std::size_t>(row) * cols + col]; }
+};
+
+Land land_of(const sdts::Grid& grid) {
+  Land land{grid.rows, grid.cols, 30, {}};
+  for (std::int16_t v : grid.cells)
+    land.metres.push_back(v == sdts::kVoid ? NAN : v);
+  return land;
+}
+
+Land land_of(const sdts::FloatGrid& grid) {
+  Land land{grid.rows, grid.cols, 10, {}};
+  for (float v : grid.cells)
+    land.metres.push_back(v == sdts::kFloatVoid ? NAN : v);
+  return land;
+}
+
+struct LandCase : NamedCase {
+  std::function<Land()> make;
+  bool lake;
+};
+
+class WrittenLand : public ::testing::TestWithParam<LandCase> {};
+
+// The land of the quads is that of hilly country: the slopes of the valid
+// cells (Horn's, from the eight neighbours, with the quad's cell size) 10
+// to 20 degrees on the whole, some above 35; water runs off every cell (by
+// cells no higher, to the quad's border or its lake); a lake lies flat in
+// one piece at the lowest elevation, inside the quad; and void surrounds
+// the quad on all four sides.
+TEST_P(WrittenLand, IsHillyCountryShapedAsAQuad) {
+  const double kDegrees = 180 / 3.14159265358979323846;
+  const Land land = GetParam().make();
+  const int rows = land.rows, cols = land.cols;
+
+  double sum = 0;
+  long sloped = 0, steep = 0;
+  for (int row = 1; row + 1 < rows; ++row) {
+    for (int col = 1; col + 1 < cols; ++col) {
+      bool whole = true;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc)
+          whole = whole && land.valid(row + dr, col + dc);
+      if (!whole)
+        continue;
+      auto z = [&](int dr, int dc) { return land.at(row + dr, col + dc); };
+      const double east = (z(-1, 1) + 2 * z(0, 1) + z(1, 1) - z(-1, -1) - 2 * z(0, -1) - z(1, -1)) /
+                          (8 * land.cell);
+      const double north =
+          (z(-1, -1) + 2 * z(-1, 0) + z(-1, 1) - z(1, -1) - 2 * z(1, 0) - z(1, 1)) /
+          (8 * land.cell);
+      const double degrees = std::atan(std::hypot(east, north)) * kDegrees;
+      sum += degrees;
+      ++sloped;
+      steep += degrees > 35;
+    }
+  }
+  ASSERT_GT(sloped, rows * cols / 2);
+  const double mean = sum / sloped;
+  RecordProperty("mean_slope", std::to_string(mean));
+  RecordProperty("steep_share", std::to_string(static_cast<double>(steep) / sloped));
+  EXPECT_GE(mean, 10);
+  EXPECT_LE(mean, 20);
+  EXPECT_GT(steep, sloped / 1000) << "cells above 35 degrees";
+
+  // Void on all four sides: the grid's border rows and columns.
+  for (int row = 0; row < rows; ++row)
+    ASSERT_FALSE(land.valid(row, 0) || land.valid(row, cols - 1)) << "row " << row;
+  for (int col = 0; col < cols; ++col)
+    ASSERT_FALSE(land.valid(0, col) || land.valid(rows - 1, col)) << "column " << col;
+
+  // The lowest elevation, and the valid cells water leaves the quad from:
+  // those beside a void cell, and those at the lowest elevation.
+  double lowest = INFINITY;
+  long valid = 0;
+  for (double m : land.metres) {
+    if (!std::isnan(m)) {
+      lowest = std::min(lowest, m);
+      ++valid;
+    }
+  }
+  std::vector<char> drains(land.metres.size(), 0);
+  std::vector<int> queue;
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      if (!land.valid(row, col))
+        continue;
+      bool edge = land.at(row, col) == lowest;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc)
+          edge = edge || !land.valid(row + dr, col + dc);
+      if (edge) {
+        drains[row * cols + col] = 1;
+        queue.push_back(row * cols + col);
+      }
+    }
+  }
+  // Up from there, through cells as high or higher.
+  for (std::size_t k = 0; k < queue.size(); ++k) {
+    const int row = queue[k] / cols, col = queue[k] % cols;
+    for (int dr = -1; dr <= 1; ++dr) {
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int r = row + dr, c = col + dc;
+        if (land.valid(r, c) && !drains[r * cols + c] && land.at(r, c) >= land.at(row, col)) {
+          drains[r * cols + c] = 1;
+          queue.push_back(r * cols + c);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(static_cast<long>(queue.size()), valid) << "cells in hollows water cannot leave";
+
+  // The cells at the lowest elevation: with a lake, many, in one piece and
+  // away from the void; without, a few at most.
+  std::vector<int> lake;
+  for (int k = 0; k < rows * cols; ++k)
+    if (land.metres[k] == lowest)
+      lake.push_back(k);
+  if (!GetParam().lake) {
+    EXPECT_LT(static_cast<long>(lake.size()), valid / 1000);
+    return;
+  }
+  EXPECT_GT(static_cast<long>(lake.size()), valid / 500);
+  std::vector<char> joined(land.metres.size(), 0);
+  std::vector<int> piece = {lake[0]};
+  joined[lake[0]] = 1;
+  for (std::size_t k = 0; k < piece.size(); ++k) {
+    const int row = piece[k] / cols, col = piece[k] % cols;
+    for (int dr = -1; dr <= 1; ++dr) {
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int r = row + dr, c = col + dc;
+        ASSERT_TRUE(land.valid(r, c)) << "the lake touches the void";
+        if (land.at(r, c) == lowest && !joined[r * cols + c]) {
+          joined[r * cols + c] = 1;
+          piece.push_back(r * cols + c);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(piece.size(), lake.size()) << "the lake is in more than one piece";
+}
+
+// The samples as make_dem writes them, the 30 m pair and the 10 m quad,
+// and quads of a real 30 m quad's size and a 10 m one with a lake.
+INSTANTIATE_TEST_SUITE_P(
+    Quads, WrittenLand,
+    ::testing::Values(
+        LandCase{{"PairWestWithItsLake"},
+                 [] { return land_of(sdts::neighbour_pair(360, 280, 7018, true)[0].grid); },
+                 true},
+        LandCase{{"PairEast"},
+                 [] { return land_of(sdts::neighbour_pair(360, 280, 7018, true)[1].grid); },
+                 false},
+        LandCase{{"TenMetre"},
+                 [] { return land_of(sdts::quad_terrain_10m(300, 240, 4010, false)); },
+                 false},
+        LandCase{{"TenMetreWithALake"},
+                 [] { return land_of(sdts::quad_terrain_10m(300, 240, 11, true)); },
+                 true},
+        LandCase{{"ThirtyMetreFullSize"},
+                 [] { return land_of(sdts::quad_terrain(470, 350, 12, false)); },
+                 false}),
+    CaseName());
 
 }  // namespace

@@ -2,6 +2,7 @@
 // values of both kinds of quad in both record layouts, the catalog and the
 // spatial reference, and the synthetic terrain they carry.
 #include "sdts_writer.h"
+#include "terrain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -342,35 +343,27 @@ std::string cel0_module(const FloatGrid& grid, Layout layout, const Cel0Shape& s
 
 namespace {
 
-// The smooth surface every synthetic quad is made of, at x from west (0) to
-// east (1) and y from south (0) to north (1): a rise to the north-east,
-// ridges, a valley and a peak.
-double smooth_metres(double x, double y, double phase1, double phase2) {
-  const double rise = 600.0 * (0.6 * x + 0.4 * y);
-  const double ridges =
-      260.0 * std::sin(7.0 * x + 3.0 * y + phase1) * std::cos(5.0 * y - 2.0 * x + phase2);
-  const double valley = -320.0 * std::exp(-std::pow((x - 0.35 - 0.2 * y) / 0.08, 2));
-  const double peak =
-      520.0 * std::exp(-(std::pow((x - 0.78) / 0.12, 2) + std::pow((y - 0.72) / 0.15, 2)));
-  return 700.0 + rise + ridges + valley + peak;
+// A 10 m quad's elevation from the terrain's metres: the same land a third
+// the size, its slopes the same on cells of a third the width, some 2100 m
+// up, in metres and centimetres.
+float ten_metre_elevation(double metres) {
+  const double fine = 2100.0 + (metres - 420.0) / 3.0;
+  return static_cast<float>(std::round(fine * 100.0) / 100.0);
 }
 
-// The terrain both kinds of quad are made of, cell by cell: `cell(row, col,
-// metres)` for a cell inside the quad, `outside(row, col)` for one beyond
-// its ragged west and east edges. `metres` is a smooth surface plus a
-// little noise of whole metres.
+// The terrain of a synthetic quad, cell by cell: `cell(row, col, metres)`
+// for a cell inside the quad, `outside(row, col)` for one beyond its ragged
+// west and east edges.
 template <class Cell, class Outside>
 void shape_terrain(int rows, int cols, unsigned seed, Cell cell, Outside outside) {
-  // A small linear congruential generator keeps the terrain the same on
+  const Terrain land = make_terrain(rows, cols, seed, false);
+  // A small linear congruential generator keeps the edges the same on
   // every machine.
   std::uint32_t state = seed * 2654435761u + 12345u;
   auto next = [&state]() {
     state = state * 1664525u + 1013904223u;
     return state >> 8;
   };
-  const double phase1 = (next() % 1000) / 159.0;
-  const double phase2 = (next() % 1000) / 159.0;
-
   for (int row = 0; row < rows; ++row) {
     // The quad's west and east edges run slightly slanted through the grid;
     // outside them the cells are void, with a ragged edge.
@@ -379,14 +372,10 @@ void shape_terrain(int rows, int cols, unsigned seed, Cell cell, Outside outside
     const int east =
         cols - static_cast<int>(cols * (0.06 - 0.04 * t)) - static_cast<int>(next() % 3);
     for (int col = 0; col < cols; ++col) {
-      if (col < west || col >= east) {
+      if (col < west || col >= east)
         outside(row, col);
-        continue;
-      }
-      const double x = cols > 1 ? static_cast<double>(col) / (cols - 1) : 0.0;
-      const double y = 1.0 - t;  // 0 in the south, 1 in the north
-      const double noise = static_cast<double>(next() % 7) - 3.0;
-      cell(row, col, smooth_metres(x, y, phase1, phase2) + noise);
+      else
+        cell(row, col, land.metres[static_cast<std::size_t>(row) * cols + col]);
     }
   }
 }
@@ -404,24 +393,11 @@ Grid synthetic_terrain(int rows, int cols, unsigned seed) {
   return grid;
 }
 
-namespace {
-
-// A 10 m quad's elevation from the 30 m terrain's metres: a quarter of the
-// relief, some 2100 m up, with centimetres that vary from cell to cell.
-float ten_metre_elevation(int row, int col, double metres) {
-  const double fine = 2100.0 + 0.25 * (metres - 300.0) + 0.013 * ((row * 7 + col * 3) % 11);
-  return static_cast<float>(std::round(fine * 100.0) / 100.0);
-}
-
-}  // namespace
-
 FloatGrid synthetic_terrain_10m(int rows, int cols, unsigned seed) {
   FloatGrid grid(rows, cols);
   shape_terrain(
       rows, cols, seed,
-      [&grid](int row, int col, double metres) {
-        grid.at(row, col) = ten_metre_elevation(row, col, metres);
-      },
+      [&grid](int row, int col, double metres) { grid.at(row, col) = ten_metre_elevation(metres); },
       [&grid](int row, int col) { grid.at(row, col) = kFloatVoid; });
   return grid;
 }
@@ -444,22 +420,15 @@ bool inside(const Corner (&corners)[4], double col, double row) {
   return true;
 }
 
-// The quad's cells as a real quad's: `cell(row, col, metres, in_lake)` for
-// a valid cell, `outside(row, col)` for a void one. The quadrilateral is a
+// The quad's cells as a real quad's: `cell(row, col, metres)` for a valid
+// cell, `outside(row, col)` for a void one. The quadrilateral is a
 // little narrower in the north, as a quad is in UTM, and turned by 1.4
 // degrees; its edges keep 3 to 6 per cent of the grid void on every side.
-// A lake fills a basin in the valley up to one level, the lowest elevation
-// of all.
+// A lake lies flat in the valleys that drain to it, the lowest elevation of
+// all.
 template <class Cell, class Outside>
 void shape_quad(int rows, int cols, unsigned seed, bool lake, Cell cell, Outside outside) {
-  std::uint32_t state = seed * 2654435761u + 12345u;
-  auto next = [&state]() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  };
-  const double phase1 = (next() % 1000) / 159.0;
-  const double phase2 = (next() % 1000) / 159.0;
-
+  const Terrain land = make_terrain(rows, cols, seed, lake);
   const double mid_col = (cols - 1) / 2.0, mid_row = (rows - 1) / 2.0;
   const double south = 0.45 * cols, north = 0.43 * cols, half_height = 0.45 * rows;
   const double turn = 0.025, c = std::cos(turn), s = std::sin(turn);
@@ -469,29 +438,13 @@ void shape_quad(int rows, int cols, unsigned seed, bool lake, Cell cell, Outside
   const Corner corners[4] = {turned(-north, -half_height), turned(north, -half_height),
                              turned(south, half_height), turned(-south, half_height)};
 
-  // The basin and the lake's level: 45 m above its deepest point.
-  const double lake_x = 0.42, lake_y = 0.38, lake_radius = 0.09;
-  auto basin = [&](double x, double y) {
-    const double d2 =
-        (std::pow(x - lake_x, 2) + std::pow(y - lake_y, 2)) / std::pow(lake_radius, 2);
-    return lake ? -260.0 * std::exp(-d2) : 0.0;
-  };
-  const double level = smooth_metres(lake_x, lake_y, phase1, phase2) + basin(lake_x, lake_y) + 45.0;
-
   for (int row = 0; row < rows; ++row) {
     for (int col = 0; col < cols; ++col) {
-      if (!inside(corners, col, row)) {
+      const std::size_t k = static_cast<std::size_t>(row) * cols + col;
+      if (!inside(corners, col, row))
         outside(row, col);
-        continue;
-      }
-      const double x = cols > 1 ? static_cast<double>(col) / (cols - 1) : 0.0;
-      const double y = rows > 1 ? 1.0 - static_cast<double>(row) / (rows - 1) : 0.0;
-      const double metres = smooth_metres(x, y, phase1, phase2) + basin(x, y);
-      const double noise = static_cast<double>(next() % 7) - 3.0;
-      if (lake && metres + noise <= level + 1)
-        cell(row, col, level, true);
       else
-        cell(row, col, metres + noise, false);
+        cell(row, col, land.metres[k]);
     }
   }
 }
@@ -502,7 +455,7 @@ Grid quad_terrain(int rows, int cols, unsigned seed, bool lake) {
   Grid grid(rows, cols, kVoid);
   shape_quad(
       rows, cols, seed, lake,
-      [&grid](int row, int col, double metres, bool) {
+      [&grid](int row, int col, double metres) {
         grid.at(row, col) = static_cast<std::int16_t>(std::lround(metres));
       },
       [&grid](int row, int col) { grid.at(row, col) = kVoid; });
@@ -511,14 +464,9 @@ Grid quad_terrain(int rows, int cols, unsigned seed, bool lake) {
 
 FloatGrid quad_terrain_10m(int rows, int cols, unsigned seed, bool lake) {
   FloatGrid grid(rows, cols, kFloatVoid);
-  float level = 0;
   shape_quad(
       rows, cols, seed, lake,
-      [&](int row, int col, double metres, bool in_lake) {
-        if (in_lake)  // flat: the same elevation, centimetres and all
-          level = ten_metre_elevation(0, 0, metres);
-        grid.at(row, col) = in_lake ? level : ten_metre_elevation(row, col, metres);
-      },
+      [&grid](int row, int col, double metres) { grid.at(row, col) = ten_metre_elevation(metres); },
       [&grid](int row, int col) { grid.at(row, col) = kFloatVoid; });
   return grid;
 }

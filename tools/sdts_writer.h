@@ -134,19 +134,24 @@ std::string rsdf_module(const Place& place, int rows, int cols);
 // The external spatial reference module (XREF): UTM, its zone and datum.
 std::string xref_module(const Place& place);
 
-// Plausible terrain for a quad: ridges and valleys rising to the north-east,
-// with ragged void wedges along the west and east edges as the quad's
-// boundary cuts the UTM grid. The same arguments give the same grid.
+// The terrain of hilly country (terrain.h): ridges and valleys at every
+// scale, valleys that descend and join, slopes of some 15 degrees on the
+// whole and now and then above 35, a few hundred metres of relief in a quad
+// of a few hundred cells, rising gently to the north-east; with ragged void
+// wedges along the west and east edges as the quad's boundary cuts the UTM
+// grid. The same arguments give the same grid.
 Grid synthetic_terrain(int rows, int cols, unsigned seed);
 
-// The same terrain as a 10 m quad would give it: gentler, high up, and in
-// centimetres (about 2100 to 2400 m).
+// The same land as a 10 m quad gives it: a third the size, so that its
+// slopes are the same on cells a third as wide, some 2100 m up, in metres
+// and centimetres.
 FloatGrid synthetic_terrain_10m(int rows, int cols, unsigned seed);
 
 // Terrain shaped as a real quad's: the same ridges and valleys, with the
 // valid cells a slightly turned quadrilateral (the quad's bounds of
 // latitude and longitude in its UTM grid) and void on all four sides. With
-// `lake`, a lake lies flat in a valley at the quad's lowest elevation.
+// `lake`, the valleys drain to a lake that lies flat at the quad's lowest
+// elevation.
 Grid quad_terrain(int rows, int cols, unsigned seed, bool lake);
 FloatGrid quad_terrain_10m(int rows, int cols, unsigned seed, bool lake);
 
