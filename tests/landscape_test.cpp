@@ -167,15 +167,19 @@ TEST_P(Framed, WholeAndFillingThePictureAtAnyProportionsAndExaggeration) {
       const Picture picture = red_model(dir, picture_size.width, picture_size.height, more);
       ASSERT_EQ(picture.width, picture_size.width);
       long red = 0, on_the_edge = 0;
+      std::ostringstream where;
       for (int row = 0; row < picture.height; ++row) {
         for (int col = 0; col < picture.width; ++col) {
           const bool model = is_red(picture, row, col);
           red += model;
-          on_the_edge += model && (row == 0 || col == 0 || row == picture.height - 1 ||
-                                   col == picture.width - 1);
+          if (model &&
+              (row == 0 || col == 0 || row == picture.height - 1 || col == picture.width - 1)) {
+            ++on_the_edge;
+            where << " (" << col << ", " << row << ")";
+          }
         }
       }
-      EXPECT_EQ(on_the_edge, 0) << "the model is cut off at the picture's edge";
+      EXPECT_EQ(on_the_edge, 0) << "the model is cut off at the picture's edge at" << where.str();
       const double covered = static_cast<double>(red) / (picture.width * picture.height);
       RecordProperty("covered", std::to_string(covered));
       EXPECT_GE(covered, picture_size.least);

@@ -40,7 +40,7 @@ void tga::write_pixels(ByteSink& sink, const HeightRows& heights) {
   const std::size_t row_bytes = 3 * width;
   static const pixels::Pack pack = pixels::best();
   const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlockBytes + row_bytes]);
-  std::size_t held = 0;                                  // packed, not yet written
+  std::size_t held = 0;                                // packed, not yet written
   std::size_t block_end = kBlockBytes - kHeaderBytes;  // the first megabyte's end
   for (int i = 0; i < heights.row_count; ++i) {
     pack(heights.rows[i], width, block.get() + held);

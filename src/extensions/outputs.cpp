@@ -220,7 +220,7 @@ std::string outputs::refusal(const std::string& path, Kind kind) {
   case height_image::Format::tga:
     break;
   }
-  if (kind == Kind::scene ? is_our_scene(opening)
+  if (kind == Kind::scene  ? is_our_scene(opening)
       : kind == Kind::mask ? is_pgm(opening, size)
                            : is_tga(opening, size))
     return "";

@@ -337,7 +337,19 @@ object { TerrainModel }
 #local C = 0;
 #local D = 0;
 #local F = 0;
+// Every fifth degree first, then each degree beside the best of those: the
+// share filled can rise and fall within a few degrees, where the frame's
+// limit passes from one point to another.
 #for (T, 10, 75, 5)
+  TerrainFit(T, C, D, F)
+  #local Score = F * (1 - 0.003 * (T - 10));
+  #if (Score > Best)
+    #local Best = Score;
+    #local Tilt = T;
+  #end
+#end
+#local Coarse = Tilt;
+#for (T, max(Coarse - 4, 10), min(Coarse + 4, 75), 1)
   TerrainFit(T, C, D, F)
   #local Score = F * (1 - 0.003 * (T - 10));
   #if (Score > Best)
@@ -556,7 +568,8 @@ std::string filled_in(std::string_view text,
 // What the scene frames and draws of the grid's valid cells: whether any
 // cell is void, the corners of the convex hull of their squares (in cells:
 // x a column, z a row from the south; y the height of the cell a corner
-// belongs to), the highest cell of each of 4 x 4 blocks of the grid, and
+// belongs to), the highest cell of each of 4 x 4 blocks of the grid (and
+// more of the edge and of the high ground, edges), and
 // the height of the lowest ground when it is a lake: many cells flat at
 // the lowest height, which a range given did not make so.
 struct Shape {
@@ -565,7 +578,7 @@ struct Shape {
   };
   bool whole = true;
   std::vector<Point> outline;
-  std::vector<Point> edges;  // the outline's first and last cells of some rows and columns
+  std::vector<Point> edges;  // more of the edge, and more high ground
   std::vector<Point> peaks;
   bool water = false;
   std::uint16_t water_height = 0;
@@ -607,7 +620,8 @@ Shape shape_of(const surface::Heights& heights, bool lowest_clamped) {
   std::vector<Shape::Point> corners;
   long valid = 0, at_lowest = 0;
   std::uint16_t lowest = 65535, highest = 0;
-  constexpr int kBlocks = 4;
+  // The highest cell of each of 8 x 8 blocks of the grid.
+  constexpr int kBlocks = 8;
   std::vector<Shape::Point> block_peaks(kBlocks * kBlocks, Shape::Point{0, -1, 0});
   for (int i = 0; i < rows; ++i) {
     int first = -1, last = -1;
@@ -668,9 +682,30 @@ Shape shape_of(const surface::Heights& heights, bool lowest_clamped) {
                           {static_cast<double>(j), static_cast<double>(heights.height(last, j)),
                            std::min(last + 0.5, rows - 1.0)}});
   }
-  for (const Shape::Point& peak : block_peaks)
-    if (peak.y >= 0)
-      shape.peaks.push_back(peak);
+  // The highest of each 2 x 2 of those blocks the peaks, the others more of
+  // the ground to frame.
+  for (int bi = 0; bi < kBlocks; bi += 2) {
+    for (int bj = 0; bj < kBlocks; bj += 2) {
+      const Shape::Point* highest_of = nullptr;
+      for (int di = 0; di < 2; ++di) {
+        for (int dj = 0; dj < 2; ++dj) {
+          const Shape::Point& peak =
+              block_peaks[static_cast<std::size_t>((bi + di) * kBlocks + bj + dj)];
+          if (peak.y < 0)
+            continue;
+          if (!highest_of || peak.y > highest_of->y) {
+            if (highest_of)
+              shape.edges.push_back(*highest_of);
+            highest_of = &peak;
+          } else {
+            shape.edges.push_back(peak);
+          }
+        }
+      }
+      if (highest_of)
+        shape.peaks.push_back(*highest_of);
+    }
+  }
   // A lake: a flat stretch of the lowest ground, some cells of it at least.
   shape.water = !lowest_clamped && highest > lowest && at_lowest >= std::max(4L, valid / 5000);
   shape.water_height = lowest;
@@ -709,8 +744,7 @@ std::string scene_head(const scene::Drawn& drawn, const scene::Files& files,
     }
   }
   const double relief = (highest - lowest) * metres;
-  const double extent =
-      std::max(cols - 1, 1) * cell_x + std::max(rows - 1, 1) * cell_y;
+  const double extent = std::max(cols - 1, 1) * cell_x + std::max(rows - 1, 1) * cell_y;
   // The south-west cell lies the rows below the top-left one south of it.
   const double south_west_northing =
       setting.northing - (from_iref ? setting.cell_y : usual) * (rows - 1);
