@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "failing_allocations.h"
+#include "files.h"
 #include "named_conversion.h"
 #include "sdts_writer.h"
 #include "test_support.h"
@@ -415,6 +416,37 @@ INSTANTIATE_TEST_SUITE_P(Table, MemoryRunsOut,
                                            MemoryCase{{"image of a 10 m quad"}, true, false},
                                            MemoryCase{{"scene of a 10 m quad"}, true, true}),
                          CaseName());
+
+// A set whose renames fail part way (the third name became a folder with a
+// file in it after its output was written): every name holds what it held
+// before, the files that were replaced and the names that were new, and no
+// temporary file is left.
+TEST(FailedCommit, LeavesEveryNameAsItWas) {
+  TempDir dir;
+  dir.write("replaced.tga", "earlier image");
+  std::string failed;
+  {
+    files::OutputSet set;
+    const std::string names[] = {dir.file("replaced.tga"), dir.file("new.pgm"),
+                                 dir.file("blocked.pov")};
+    for (const std::string& name : names) {
+      files::OutputFile file;
+      ASSERT_TRUE(file.open(name.c_str())) << name;
+      file.write(reinterpret_cast<const unsigned char*>("new bytes"), 9);
+      ASSERT_TRUE(file.close()) << name;
+    }
+    ASSERT_EQ(set.held(), 3u);
+    ASSERT_TRUE(dir.make_folder("blocked.pov"));
+    dir.write("blocked.pov/inside", "a file in the way");
+    EXPECT_FALSE(set.commit(failed));
+    EXPECT_EQ(set.held(), 0u);
+  }
+  EXPECT_EQ(failed, dir.file("blocked.pov"));
+  EXPECT_EQ(dir.read("replaced.tga"), "earlier image");
+  EXPECT_FALSE(dir.exists("new.pgm"));
+  EXPECT_EQ(dir.read("blocked.pov/inside"), "a file in the way");
+  EXPECT_TRUE(hidden_files(dir.path()).empty());
+}
 
 #ifndef _WIN32
 // The four files of a scene run, and their bytes.

@@ -51,6 +51,10 @@ std::string real_folder(const char* folder);
 int create_unique(char* name_template, const char* like);
 // Puts the file `from` in the place of `to` in one step.
 bool replace(const char* from, const char* to);
+// Gives the existing file `name` a second name (a hard link), `name_template`
+// with its last six characters ("XXXXXX") replaced so that no other file has
+// the name; false where the file system has no such links.
+bool second_name(const char* name, char* name_template);
 // Removes a file. Safe in a handler of an ending signal.
 void remove(const char* name);
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -146,6 +147,26 @@ bool file_system::replace(const char* from, const char* to) {
 
 void file_system::remove(const char* name) {
   ::unlink(name);
+}
+
+// mkstemp finds a free name; the link takes it once the empty file is gone,
+// and a name taken meanwhile by another process is tried again.
+bool file_system::second_name(const char* name, char* name_template) {
+  const std::size_t length = std::char_traits<char>::length(name_template);
+  const std::string pattern(name_template, length);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::memcpy(name_template, pattern.c_str(), length + 1);
+    const int fd = ::mkstemp(name_template);
+    if (fd < 0)
+      return false;
+    ::close(fd);
+    ::unlink(name_template);
+    if (::link(name, name_template) == 0)
+      return true;
+    if (errno != EEXIST)
+      return false;
+  }
+  return false;
 }
 
 bool file_system::same_file(const char* a, const char* b) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <memory>
@@ -257,6 +258,31 @@ bool file_system::replace(const char* from, const char* to) {
 
 void file_system::remove(const char* name) {
   DeleteFileW(wide(name).c_str());
+}
+
+// create_unique finds a free name; the link takes it once the empty file is
+// gone, and a name taken meanwhile by another process is tried again. FAT
+// volumes have no hard links.
+bool file_system::second_name(const char* name, char* name_template) {
+  const std::size_t length = std::char_traits<char>::length(name_template);
+  const std::string pattern(name_template, length);
+  const std::wstring existing = wide(name);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::memcpy(name_template, pattern.c_str(), length + 1);
+    const int fd = file_system::create_unique(name_template, nullptr);
+    if (fd < 0)
+      return false;
+    file_system::close(fd);
+    const std::wstring link = wide(name_template);
+    DeleteFileW(link.c_str());
+    if (CreateHardLinkW(link.c_str(), existing.c_str(), nullptr))
+      return true;
+    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) {
+      errno = windows_text::errno_of(GetLastError());
+      return false;
+    }
+  }
+  return false;
 }
 
 namespace {

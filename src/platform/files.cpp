@@ -253,23 +253,68 @@ void files::OutputSet::remove_from(std::size_t first) {
 }
 
 // The renames are made with the ending signals held: a signal meanwhile
-// ends the run once they are made.
+// ends the run once they are made, or undone. Each earlier file is kept
+// under a second name until every output has its own, so that a rename that
+// fails part way puts the earlier ones back (where the file system has no
+// second names, the outputs before the failure stay in place). What the
+// renames need is allocated before the first: from then on nothing throws
+// that is not caught.
 bool files::OutputSet::commit(std::string& failed) {
+  const std::size_t count = held_.size();
+  std::vector<std::string> earlier(count);  // the second names, "" where none was given
+  for (std::size_t k = 0; k < count; ++k)
+    earlier[k] = paths::folder_part(held_[k].target) + ".kalveron-XXXXXX";
+  std::vector<char> kept(count, 0), lost(count, 0);  // an earlier file kept, one not kept
+  std::size_t k = 0;
+  int error = 0;
   file_system::hold_ending_signals();
-  for (std::size_t k = 0; k < held_.size(); ++k) {
-    if (!file_system::replace(g_temporaries[held_[k].slot], held_[k].target.c_str())) {
-      const int error = errno;
-      failed = held_[k].target;
-      remove_from(k);
-      file_system::release_ending_signals();
-      errno = error;
-      return false;
+  try {
+    for (; k < count; ++k) {
+      const char* const target = held_[k].target.c_str();
+      if (file_system::kind_of(target) == Kind::regular) {
+        kept[k] = file_system::second_name(target, &earlier[k][0]);
+        lost[k] = !kept[k];
+      }
+      if (!file_system::replace(g_temporaries[held_[k].slot], target)) {
+        error = errno;
+        break;
+      }
     }
-    g_temporary_used[held_[k].slot].store(false);
+  } catch (...) {
+    error = ENOMEM;
   }
+  const bool whole = k == count;
+  const auto quietly = [](auto step) {
+    try {
+      step();
+    } catch (...) {
+    }
+  };
+  if (!whole) {
+    if (kept[k])
+      quietly([&] { file_system::remove(earlier[k].c_str()); });
+    kept[k] = 0;
+    for (std::size_t j = k; j-- > 0;) {
+      if (kept[j])
+        quietly([&] { file_system::replace(earlier[j].c_str(), held_[j].target.c_str()); });
+      else if (!lost[j])
+        quietly([&] { file_system::remove(held_[j].target.c_str()); });
+      kept[j] = 0;
+    }
+  }
+  for (std::size_t j = 0; j < count; ++j) {
+    if (kept[j])
+      quietly([&] { file_system::remove(earlier[j].c_str()); });
+    if (j >= k)
+      quietly([&] { file_system::remove(g_temporaries[held_[j].slot]); });
+    g_temporary_used[held_[j].slot].store(false);
+  }
+  const std::string failed_name = whole ? std::string() : std::move(held_[k].target);
   held_.clear();
   file_system::release_ending_signals();
-  return true;
+  failed = failed_name;
+  errno = error;
+  return whole;
 }
 
 files::OutputFile::~OutputFile() {

@@ -173,8 +173,9 @@ public:
   OutputSet& operator=(const OutputSet&) = delete;
 
   // Puts every held file in its place. False when one cannot take its name
-  // (errno says why, `failed` names it): the files before it are in place,
-  // it and those after it are removed.
+  // (errno says why, `failed` names it): every held file is removed and the
+  // files of their names are as they were (but for an earlier file the file
+  // system could give no second name to, which stays replaced).
   bool commit(std::string& failed);
   std::size_t held() const { return held_.size(); }
 
