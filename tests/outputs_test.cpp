@@ -73,6 +73,11 @@ const Existing kExisting[] = {
        dir.write(path, tga_layout::image(20, 30).substr(0, 1000));
      },
      ""},
+    {{"a TGA followed by bytes that are no footer"},
+     [](const TempDir& dir, const std::string& path) {
+       dir.write(path, tga_layout::image(20, 30) + std::string(40, 'x'));
+     },
+     ""},
 };
 
 // An output of a form: the words of the command line, with X where the
@@ -83,47 +88,70 @@ struct OutputForm : NamedCase {
   std::string writer;      // "the image", "the scene", ...
   std::string other_kind;  // how a file of another kind is named
   std::string created;     // another output that must not be there after a refusal
+  std::string hint;        // what ends a refusal of a folder, an archive or a module
 };
 
+const char kSeveralTransfers[] =
+    " (to convert several transfers, name a folder for their images: kalveron --output-dir DIR "
+    "TRANSFER...)";
+
 const OutputForm kForms[] = {
-    {{"the image of a transfer"}, {"t", "X"}, "X", "the image", "not a TGA image", ""},
+    {{"the image of a transfer"},
+     {"t", "X"},
+     "X",
+     "the image",
+     "not a TGA image",
+     "",
+     kSeveralTransfers},
     {{"the image of three names"},
      {"t/7018ldef.ddf", "t/7018cel0.ddf", "X"},
      "X",
      "the image",
      "not a TGA image",
-     ""},
+     "",
+     kSeveralTransfers},
     {{"the image with a range"},
      {"--range", "0:3000", "t", "X"},
      "X",
      "the image",
      "not a TGA image",
-     ""},
-    {{"the mosaic"}, {"--mosaic", "X", "t"}, "X", "the image", "not a TGA image", ""},
+     "",
+     kSeveralTransfers},
+    {{"the mosaic"},
+     {"--mosaic", "X", "t"},
+     "X",
+     "the image",
+     "not a TGA image",
+     "",
+     " (--mosaic takes the name of the image first: kalveron --mosaic OUT.tga TRANSFER...)"},
     {{"the scene"},
      {"--scene", "X", "t", "out.tga"},
      "X",
      "the scene",
      "not a scene this program wrote",
-     "out.tga"},
+     "out.tga",
+     kSeveralTransfers},
     {{"the surface of a scene"},
      {"--scene", "sc.pov", "t", "out.tga"},
      "sc-surface.tga",
      "the scene's surface",
      "not a TGA image",
-     "out.tga"},
+     "out.tga",
+     kSeveralTransfers},
     {{"the mask of a scene"},
      {"--scene", "sc.pov", "t", "out.tga"},
      "sc-mask.pgm",
      "the scene's mask",
      "not a PGM image",
-     "sc.pov"},
+     "sc.pov",
+     kSeveralTransfers},
     {{"the image of a batch"},
      {"--output-dir", "L", "--scene", "t"},
      "L/t.tga",
      "the image",
      "not a TGA image",
-     "L/t.pov"},
+     "L/t.pov",
+     ""},
 };
 
 struct RefusalCase {
@@ -162,10 +190,10 @@ TEST_P(RefusedOutput, IsNamedAndKeptAndNothingIsWritten) {
   const RunResult result = run(dir, arguments);
   EXPECT_EQ(result.exit_status, 1);
   const std::string what = c.existing.what.empty() ? c.form.other_kind : c.existing.what;
-  EXPECT_NE(result.err.find("kalveron: " + c.form.output + ": " + what + ", which " +
-                            c.form.writer + " would replace; nothing was written"),
-            std::string::npos)
-      << result.err;
+  const std::string line = "kalveron: " + c.form.output + ": " + what + ", which " + c.form.writer +
+                           " would replace; nothing was written" +
+                           (c.existing.what.empty() ? "" : c.form.hint) + "\n";
+  EXPECT_NE(("\n" + result.err).find("\n" + line), std::string::npos) << result.err;
   EXPECT_EQ(result.out.find("nrows is:"), std::string::npos) << "the quad was read";
   EXPECT_EQ(std::filesystem::is_directory(dir.file(c.form.output)), folder);
   if (!folder) {

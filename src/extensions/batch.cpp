@@ -50,7 +50,7 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
         if (range.given)
           mosaic::run(image, scene, {transfer}, range, outputs::Form::batch, heading);
         else
-          named_conversion::run({transfer, image}, scene, heading);
+          named_conversion::run({transfer, image}, scene, heading, outputs::Form::batch);
       } catch (const std::bad_alloc&) {
         // Its outputs not yet whole have been removed; the next may fit.
         named_conversion::let_go(transfer);

@@ -123,14 +123,13 @@ scene::Setting named_conversion::scene_setting(const transfer::Modules& modules)
 // The image and the scene are written as one set: they take their names
 // together once all are whole, and a run that stops leaves the earlier ones.
 void named_conversion::run(const std::vector<std::string>& names, const std::string& scene,
-                           const std::string& heading) {
+                           const std::string& heading, outputs::Form form) {
   kalveron::named_files files;
   transfer::Modules modules;
   const bool found = files_named(names, files, modules);
   outputs::Inputs inputs;
   outputs::add(inputs, modules);
-  if (!found ||
-      !outputs::may_write(outputs::of_run(files.output, scene), inputs, outputs::Form::single) ||
+  if (!found || !outputs::may_write(outputs::of_run(files.output, scene), inputs, form) ||
       (!scene.empty() && !scene::name_is_readable(scene))) {
     let_go_archive(names);
     return;

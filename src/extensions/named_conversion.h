@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KALVERON.h"
+#include "outputs.h"
 #include "scene.h"
 #include "transfer.h"
 
@@ -17,9 +18,11 @@ namespace named_conversion {
 // Converts LDEF CEL0 OUT, or TRANSFER [OUT], and writes the scene `scene`
 // unless it is "". `heading`, unless it is "", is a line on standard output
 // once the transfer is found and its outputs may be written, before the
-// reports. Problems are reported; the outcome is diagnostics'.
+// reports. `form` is the form of the command line the words come from, for
+// the hint a refusal of an output gives. Problems are reported; the outcome
+// is diagnostics'.
 void run(const std::vector<std::string>& names, const std::string& scene,
-         const std::string& heading = "");
+         const std::string& heading = "", outputs::Form form = outputs::Form::single);
 
 // Whether a name is a pattern no file matched: the shell (or, on Windows,
 // the program) left a '*' or '?' in its last part, and nothing has that name.

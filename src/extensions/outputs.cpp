@@ -23,6 +23,7 @@ namespace {
 constexpr char kFolder[] = "a folder";
 constexpr char kArchive[] = "an archive";
 constexpr char kModule[] = "an ISO 8211 module";
+constexpr char kUnreadable[] = "a file that cannot be read";
 
 // The opening of a file and its size; false when it cannot be read.
 bool opening_of(const std::string& path, std::size_t count, std::string& opening, long long& size) {
@@ -35,14 +36,31 @@ bool opening_of(const std::string& path, std::size_t count, std::string& opening
   return size >= 0 && file.read_error() == 0;
 }
 
+// The last `count` bytes of a file, read through to its end; "" when it
+// cannot be read.
+std::string ending_of(const std::string& path, std::size_t count) {
+  files::InputFile file;
+  if (!file.open(path.c_str()))
+    return "";
+  std::string ending;
+  unsigned char block[1 << 14];
+  for (std::size_t got; (got = file.read(block, sizeof block)) > 0;) {
+    ending.append(reinterpret_cast<const char*>(block), got);
+    if (ending.size() > count)
+      ending.erase(0, ending.size() - count);
+  }
+  return file.read_error() == 0 ? ending : "";
+}
+
 unsigned byte_at(std::string_view bytes, std::size_t at) {
   return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0;
 }
 
 // An uncompressed TGA (colour-mapped, true-colour or grey) whose header
 // gives the file's size: the header, the image ID, the colour map and the
-// pixels, and perhaps the extension area and footer of TGA 2.0 after them.
-bool is_tga(std::string_view opening, long long size) {
+// pixels, and perhaps an extension area and the footer of TGA 2.0 after
+// them, which ends the file with its signature.
+bool is_tga(const std::string& path, std::string_view opening, long long size) {
   if (opening.size() < 18)
     return false;
   const unsigned type = byte_at(opening, 2), depth = byte_at(opening, 16);
@@ -57,7 +75,8 @@ bool is_tga(std::string_view opening, long long size) {
   const long long expected =
       18 + byte_at(opening, 0) + map_bytes + width * height * ((depth + 7) / 8);
   constexpr long long kFooter = 26;  // TGA 2.0's, "TRUEVISION-XFILE.\0" at its end
-  return size == expected || size >= expected + kFooter;
+  return size == expected || (size >= expected + kFooter &&
+                              ending_of(path, 18) == std::string_view("TRUEVISION-XFILE.\0", 18));
 }
 
 // A binary PGM ("P5", width, height, the largest grey, one blank, then one
@@ -93,11 +112,13 @@ bool is_png(std::string_view opening) {
   return opening.substr(0, 16) == std::string_view("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
 }
 
-// A scene this program wrote: it opens with the comment every scene of
-// ours opens with, and declares the images it draws the quad from.
+// A scene this program wrote: its first line is the one every scene of
+// ours opens with.
 bool is_our_scene(std::string_view opening) {
-  return opening.substr(0, 15) == "// The quad of " &&
-         opening.find("\n#declare TerrainSurface = ") != std::string_view::npos;
+  const std::string_view line = opening.substr(0, opening.find('\n'));
+  constexpr std::string_view kEnd = " as a landscape, seen from the south:";
+  return line.size() < opening.size() && line.substr(0, 15) == "// The quad of " &&
+         line.size() >= 15 + kEnd.size() && line.substr(line.size() - kEnd.size()) == kEnd;
 }
 
 // An ISO 8211 record's leader: five digits of its length, then the leader
@@ -199,7 +220,7 @@ std::string outputs::refusal(const std::string& path, Kind kind) {
   std::string opening;
   long long size = 0;
   if (!opening_of(path, 4096, opening, size))
-    return "";  // the output's own open says why it cannot be replaced
+    return kUnreadable;  // what it is cannot be told
   if (size == 0)
     return "";
   if (is_archive(opening))
@@ -222,7 +243,7 @@ std::string outputs::refusal(const std::string& path, Kind kind) {
   }
   if (kind == Kind::scene  ? is_our_scene(opening)
       : kind == Kind::mask ? is_pgm(opening, size)
-                           : is_tga(opening, size))
+                           : is_tga(path, opening, size))
     return "";
   return kind == Kind::scene  ? "not a scene this program wrote"
          : kind == Kind::mask ? "not a PGM image"
