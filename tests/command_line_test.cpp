@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--output-dir=out", "--scene=s.pov", "1234ldef.ddf"},
                  2,
                  "",
-                 "kalveron: --scene takes no name in a batch: each scene is named after its "
-                 "image" +
+                 "kalveron: --scene takes no name with --output-dir, where each scene is "
+                 "named after its image" +
                      kSeeHelp,
                  ""},
         FormCase{{"help among names"}, {"1234ldef.ddf", "--help"}, 0, "usage", "", ""},

@@ -341,7 +341,13 @@ TEST_P(LinkedOutputs, AreRefusedBeforeAnythingIsWritten) {
   std::filesystem::create_symlink(c.target, dir.file(c.link));
   const RunResult result = run(dir, {"--scene", "sc.pov", "t", "img.tga"});
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
+  // An existing file is one file with the link; a dangling link leads to
+  // the name another output is written to.
+  const bool one_file =
+      result.err.find(" would be one file; nothing was written\n") != std::string::npos;
+  const bool through_link =
+      result.err.find(", through a link; nothing was written\n") != std::string::npos;
+  EXPECT_TRUE(c.target_exists ? one_file : through_link) << result.err;
   EXPECT_EQ(result.out.find("nrows is:"), std::string::npos);
   EXPECT_EQ(dir.exists(c.target) ? dir.read(c.target) : "",
             c.target_exists ? tga_layout::image(2, 3) : "");

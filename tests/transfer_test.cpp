@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupFailure{{"catalog names a file two files could be"},
                       "FOLDER/7018catd.ddf: names 7018CEL0.DDF for the CEL0 module, and FOLDER "
                       "holds more than one file of that name in other letter cases"},
-        LookupFailure{{"no such folder"}, "FOLDER: no such folder or catalog module"}),
+        LookupFailure{{"no such folder"}, "FOLDER: no such file or folder"}),
     CaseName());
 
 // A transfer's ldef or cel0 module named stands for its transfer, also in a

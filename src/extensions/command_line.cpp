@@ -130,7 +130,8 @@ command_line::Request command_line::parse(int argc, const char* const* argv) {
       (mosaic ? request.mosaic : request.range) = value;
     } else if (argument == "--scene" || argument.rfind("--scene=", 0) == 0) {
       if (batch)
-        return wrong("--scene takes no name in a batch: each scene is named after its image");
+        return wrong("--scene takes no name with --output-dir, where each scene is named after "
+                     "its image");
       if (argument == "--scene" && k + 1 == argc)
         return wrong("--scene needs the name of the scene file");
       request.scene = argument == "--scene" ? argv[++k] : argument.substr(8);

@@ -381,8 +381,8 @@ void set_range(kalveron& whole, const mosaic::Range& range, const mosaic::Range&
     whole.keep_range16(static_cast<std::int16_t>(lowest), static_cast<std::int16_t>(highest));
   }
   if (found.clamped > 0)  // as asked: no failure
-    diagnostics::note("%ld elevations beyond the range %g:%g are taken as its ends", found.clamped,
-                      as_given.low, as_given.high);
+    diagnostics::note("%ld elevations beyond the range %s are taken as its ends", found.clamped,
+                      as_given.text.c_str());
 }
 
 // A range whose high end lies among the void elevations (a range in metres
@@ -416,9 +416,9 @@ bool range_fits_16_bits(const mosaic::Range& range) {
   if (!range.given || (range.low == std::floor(range.low) && range.high == std::floor(range.high) &&
                        range.low >= -32767 && range.high <= 32767))
     return true;
-  diagnostics::error("--range %g:%g: the elevations of 30 m quads are whole metres from -32767 "
+  diagnostics::error("--range %s: the elevations of 30 m quads are whole metres from -32767 "
                      "to 32767",
-                     range.low, range.high);
+                     range.text.c_str());
   return false;
 }
 
@@ -426,6 +426,7 @@ bool range_fits_16_bits(const mosaic::Range& range) {
 
 bool mosaic::parse_range(const std::string& text, Range& range, std::string& why) {
   range.given = false;
+  range.text = text;
   const std::size_t colon = text.find(':');
   const std::string low = text.substr(0, colon);
   const std::string high = colon == std::string::npos ? "" : text.substr(colon + 1);
@@ -546,8 +547,8 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
       range.high = std::round(range.high);
     }
     if (!(range.low < range.high)) {
-      diagnostics::error("--range %g:%g: less than a foot, for elevations in feet", given_range.low,
-                         given_range.high);
+      diagnostics::error("--range %s: less than a foot, for elevations in feet",
+                         given_range.text.c_str());
       return;
     }
   }

@@ -16,6 +16,7 @@ namespace mosaic {
 struct Range {
   bool given = false;
   double low = 0, high = 0;
+  std::string text;  // LOW:HIGH as the command line gave it
 };
 
 // LOW:HIGH, two decimal numbers of metres, LOW below HIGH, above -1000 and

@@ -260,14 +260,15 @@ bool outputs::may_write(const std::vector<Output>& outputs, const Inputs& inputs
     for (std::size_t j = 0; j < k; ++j) {
       const char* other = outputs[j].path.c_str();
       if (files::same_path(name, other)) {
-        diagnostics::error("%s: the scene and the image would be one file; nothing was written",
-                           name);
+        diagnostics::error("%s: %s and %s would be one file; nothing was written", name,
+                           what_writes(outputs[j].kind), what_writes(output.kind));
         return false;
       }
       const std::string other_written = files::written_to(outputs[j].path);
       if (!written.empty() && paths::compared(written) == paths::compared(other_written)) {
-        diagnostics::error("%s: a link to %s, which %s is written to as well; nothing was written",
-                           name, written.c_str(), other);
+        diagnostics::error("%s and %s: both would be written to %s, through a link; nothing was "
+                           "written",
+                           other, name, written.c_str());
         return false;
       }
     }

@@ -253,7 +253,7 @@ bool transfer::find_modules(const std::string& where, Modules& found, std::strin
   if (is_file(where))
     return from_catalog_or_names(where, found, why);
   if (!is_folder(where)) {
-    why = where + ": no such folder or catalog module";
+    why = where + ": no such file or folder";
     return false;
   }
   const std::vector<std::string> catalogs = modules_named(names_in(where), "CATD");

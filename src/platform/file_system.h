@@ -39,7 +39,8 @@ bool make_folder(const char* path);
 std::string file_linked(const char* name);
 // Where a chain of links that starts at `name` ends, dangling or not: the
 // name the last link holds, joined to the folder of that link; `name`
-// itself when it is no link. A loop of links ends where it is found.
+// itself when it is no link. A chain that comes back to a link already
+// passed ends at that link. (On Windows, a dangling link is not followed.)
 std::string link_end(const char* name);
 // The full name of an existing folder, without a separator at its end but
 // for a root; "" when it is not one.

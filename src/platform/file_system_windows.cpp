@@ -193,8 +193,10 @@ std::string file_system::file_linked(const char* name) {
   return full.empty() ? name : full;
 }
 
-// A link Windows gives only to an administrator; where one is there and
-// leads to a file, the file.
+// Symbolic links are made on Windows by administrators and developers
+// only: one that leads to a file gives that file; a dangling one is not
+// followed, and the output takes the link's own name, as MoveFileEx
+// replaces the link.
 std::string file_system::link_end(const char* name) {
   return file_linked(name);
 }

@@ -191,8 +191,9 @@ namespace {
 // run writes at most a few outputs at a time; the names are fixed buffers,
 // so that the signal's handler touches no allocator. On Windows the handler
 // runs on a thread of its own: a slot's name is whole before the slot is
-// marked used (release, acquire), and once the ending has begun no new
-// temporary file is made.
+// marked used (release, acquire), and once the ending has begun no slot is
+// taken. A temporary file whose slot was taken in the instant the ending
+// began there may be made after the handler looked, and stay.
 constexpr int kMostTemporaries = 8;
 constexpr std::size_t kLongestName = 4096;  // bytes, with the terminating zero
 char g_temporaries[kMostTemporaries][kLongestName];
