@@ -134,8 +134,11 @@ Picture red_model(const TempDir& dir, int width, int height, const std::vector<s
   return read_png(dir.file("framed.png"));
 }
 
+// The model's red, through the haze the distance lays over it; the sky is
+// never red.
 bool is_red(const Picture& picture, int row, int col) {
-  return picture.red(row, col) > 0.9 && picture.green(row, col) < 0.1;
+  const double red = picture.red(row, col);
+  return red > 0.6 && red > 2.5 * picture.green(row, col) && red > 2.5 * picture.blue(row, col);
 }
 
 struct FrameCase : NamedCase {
@@ -167,11 +170,18 @@ TEST_P(Framed, WholeAndFillingThePictureAtAnyProportionsAndExaggeration) {
       const Picture picture = red_model(dir, picture_size.width, picture_size.height, more);
       ASSERT_EQ(picture.width, picture_size.width);
       long red = 0, on_the_edge = 0;
+      int left = picture.width, right = -1, top = picture.height, bottom = -1;
       std::ostringstream where;
       for (int row = 0; row < picture.height; ++row) {
         for (int col = 0; col < picture.width; ++col) {
           const bool model = is_red(picture, row, col);
           red += model;
+          if (model) {
+            left = std::min(left, col);
+            right = std::max(right, col);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+          }
           if (model &&
               (row == 0 || col == 0 || row == picture.height - 1 || col == picture.width - 1)) {
             ++on_the_edge;
@@ -180,6 +190,11 @@ TEST_P(Framed, WholeAndFillingThePictureAtAnyProportionsAndExaggeration) {
         }
       }
       EXPECT_EQ(on_the_edge, 0) << "the model is cut off at the picture's edge at" << where.str();
+      // In the middle of the picture: its margins alike either side.
+      EXPECT_LE(std::abs(left - (picture.width - 1 - right)), picture.width / 20 + 2)
+          << "columns " << left << " to " << right;
+      EXPECT_LE(std::abs(top - (picture.height - 1 - bottom)), picture.height / 20 + 2)
+          << "rows " << top << " to " << bottom;
       const double covered = static_cast<double>(red) / (picture.width * picture.height);
       RecordProperty("covered", std::to_string(covered));
       EXPECT_GE(covered, picture_size.least);

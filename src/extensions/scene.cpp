@@ -79,7 +79,7 @@ constexpr char kSceneBody[] = R"(
 // The elevation above sea level, in metres, of a height of Terrain.
 #declare TerrainElevation = function(Y) { TerrainLowest + Y / Exaggeration }
 // How far the model's base lies below its lowest cell, in metres.
-#declare TerrainBase = 0.025 * max(TerrainWidth, TerrainDepth) + 0.05 * TerrainHeight;
+#declare TerrainBase = 0.025 * sqrt(TerrainWidth * TerrainDepth) + 0.05 * TerrainHeight;
 
 // The two images span the grid from its first cell to its last, and a
 // thousandth of a cell more on each side, so that the grid's border cells
@@ -94,13 +94,16 @@ constexpr char kSceneBody[] = R"(
 // every height the model reaches, is just where the mask is above one half,
 // half a cell beyond each valid cell and no further. A grid without a void
 // cell is cut at its own edge alone.
-#declare TerrainCut = intersection {
-  box { <-EdgeX / 2, -TerrainBase, -EdgeZ / 2>,
-        <TerrainWidth + EdgeX / 2, 1e9, TerrainDepth + EdgeZ / 2> }
-  #if (!TerrainWhole)
+#local TerrainBlock = box { <-EdgeX / 2, -TerrainBase, -EdgeZ / 2>,
+                           <TerrainWidth + EdgeX / 2, 1e9, TerrainDepth + EdgeZ / 2> }
+#if (TerrainWhole)
+  #declare TerrainCut = object { TerrainBlock }
+#else
+  #declare TerrainCut = intersection {
+    object { TerrainBlock }
     height_field { pgm TerrainFile(TerrainMask) TerrainSpan(2e9) translate -1e9 * y }
-  #end
-}
+  }
+#end
 
 // The earth of the model's sides and base.
 #ifndef (TerrainSides)
@@ -151,9 +154,14 @@ constexpr char kSceneBody[] = R"(
       finish { ambient 0.1 diffuse 0.8 }
     }
     #local Snow = texture { pigment { color rgb <0.92, 0.94, 0.98> } finish { ambient 0.3 diffuse 0.9 } }
-    // The slope pattern is 1 on level ground and falls by 1/180 a degree.
+    // The slope pattern is 1 on level ground and falls by 1/180 a degree;
+    // ground steeper than 33 to 37 degrees in truth turns to rock, the
+    // slopes as the exaggeration draws them.
+    #local Drawn = function(A) { degrees(atan(Exaggeration * tan(radians(A)))) / 180 }
+    #local RockFrom = 1 - Drawn(37);
+    #local GroundTo = 1 - Drawn(33);
     #macro TerrainSteep(Ground)
-      texture { slope { y } texture_map { [0 Rock] [1 - 37 / 180 Rock] [1 - 33 / 180 Ground] [1 Ground] } }
+      texture { slope { y } texture_map { [0 Rock] [RockFrom Rock] [GroundTo Ground] [1 Ground] } }
     #end
     #local SteepMeadow = TerrainSteep(Meadow)
     #local SteepForest = TerrainSteep(Forest)
@@ -288,15 +296,24 @@ object { TerrainModel }
       #local D = max(D, abs(Q.x) / (TanX * (1 - Margin)) - Depth,
                      abs(vdot(Q, Up)) / (TanY * (1 - Margin)) - Depth);
     #end
+    // The points seen furthest left, right, down and up: their offsets
+    // across the view and their depths. A shift across the view keeps every
+    // depth, so the shift that puts a pair at equal angles either side is
+    // exact for that pair; near points move across the picture more than
+    // far ones.
     #local X0 = 1e9; #local X1 = -1e9; #local Y0 = 1e9; #local Y1 = -1e9;
     #for (K, 0, 2 * Points - 1)
       #local Q = Framed[K] - C;
       #local Depth = D + vdot(Q, Ahead);
-      #local X0 = min(X0, Q.x / Depth); #local X1 = max(X1, Q.x / Depth);
-      #local Y0 = min(Y0, vdot(Q, Up) / Depth); #local Y1 = max(Y1, vdot(Q, Up) / Depth);
+      #local Across = vdot(Q, Up);
+      #if (Q.x / Depth < X0) #local X0 = Q.x / Depth; #local SeenLeft = <Q.x, Depth, 0>; #end
+      #if (Q.x / Depth > X1) #local X1 = Q.x / Depth; #local SeenRight = <Q.x, Depth, 0>; #end
+      #if (Across / Depth < Y0) #local Y0 = Across / Depth; #local SeenDown = <Across, Depth, 0>; #end
+      #if (Across / Depth > Y1) #local Y1 = Across / Depth; #local SeenUp = <Across, Depth, 0>; #end
     #end
     #if (Pass < 5)
-      #local C = C + x * (X0 + X1) / 2 * D + Up * (Y0 + Y1) / 2 * D;
+      #local C = C + x * (SeenLeft.x * SeenRight.y + SeenRight.x * SeenLeft.y) / (SeenLeft.y + SeenRight.y) +
+                 Up * (SeenDown.x * SeenUp.y + SeenUp.x * SeenDown.y) / (SeenDown.y + SeenUp.y);
     #end
   #end
   // The share of the frame the points' convex hull covers, as they are
@@ -340,7 +357,7 @@ object { TerrainModel }
 // Every fifth degree first, then each degree beside the best of those: the
 // share filled can rise and fall within a few degrees, where the frame's
 // limit passes from one point to another.
-#for (T, 10, 75, 5)
+#for (T, 10, 60, 5)
   TerrainFit(T, C, D, F)
   #local Score = F * (1 - 0.003 * (T - 10));
   #if (Score > Best)
@@ -349,7 +366,7 @@ object { TerrainModel }
   #end
 #end
 #local Coarse = Tilt;
-#for (T, max(Coarse - 4, 10), min(Coarse + 4, 75), 1)
+#for (T, max(Coarse - 4, 10), min(Coarse + 4, 60), 1)
   TerrainFit(T, C, D, F)
   #local Score = F * (1 - 0.003 * (T - 10));
   #if (Score > Best)
@@ -390,20 +407,24 @@ light_source {
   shadowless
 }
 
-// A sky pale at the horizon, and haze that grows with distance.
+// A sky behind the model, hazy at the picture's foot and bluer towards its
+// top (the camera looks down: the picture's rows run from the lowest
+// direction it sees to the highest), and haze that grows with distance.
+#local SkyLow = -sin(radians(Tilt) + atan(TanY));
+#local SkyHigh = -sin(radians(Tilt) - atan(TanY));
 sky_sphere {
   pigment {
-    function { max(y, 0) }
+    function { min(max((y - SkyLow) / (SkyHigh - SkyLow), 0), 1) }
     color_map {
-      [0.00 color rgb <0.62, 0.70, 0.82>]
-      [0.15 color rgb <0.30, 0.45, 0.75>]
-      [1.00 color rgb <0.06, 0.14, 0.45>]
+      [0.00 color rgb <0.72, 0.77, 0.86>]
+      [0.40 color rgb <0.56, 0.66, 0.83>]
+      [1.00 color rgb <0.27, 0.42, 0.73>]
     }
   }
 }
 fog {
-  distance 40 * Span
-  color rgbt <0.62, 0.70, 0.82, 0.5>
+  distance 20 * Span
+  color rgbt <0.72, 0.77, 0.86, 0.8>
 }
 #end
 #end
@@ -744,7 +765,9 @@ std::string scene_head(const scene::Drawn& drawn, const scene::Files& files,
     }
   }
   const double relief = (highest - lowest) * metres;
-  const double extent = std::max(cols - 1, 1) * cell_x + std::max(rows - 1, 1) * cell_y;
+  // The quad's size, as the side of a square of its area: a long strip is
+  // as wide as its narrow side shows it.
+  const double extent = std::sqrt(std::max(cols - 1, 1) * cell_x * std::max(rows - 1, 1) * cell_y);
   // The south-west cell lies the rows below the top-left one south of it.
   const double south_west_northing =
       setting.northing - (from_iref ? setting.cell_y : usual) * (rows - 1);
@@ -771,7 +794,7 @@ std::string scene_head(const scene::Drawn& drawn, const scene::Files& files,
        {"folder_literal", string_literal(folder_literal(files.scene))},
        {"whole", shape.whole ? "1" : "0"},
        {"flat", shape.flat ? "1" : "0"},
-       {"exaggeration", number("%g", exaggeration_for(relief, extent / 2))},
+       {"exaggeration", number("%g", exaggeration_for(relief, extent))},
        {"water", shape.water
                      ? "\n#declare TerrainWater = " + number("%.6f", shape.water_height / 60000.0) +
                            ";  // the lake's level, a share of the relief"
