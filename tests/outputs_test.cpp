@@ -16,6 +16,7 @@
 
 #include "failing_allocations.h"
 #include "files.h"
+#include "mosaic.h"
 #include "named_conversion.h"
 #include "sdts_writer.h"
 #include "test_support.h"
@@ -371,6 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct MemoryCase : NamedCase {
   bool ten_metre;
   bool scene;
+  const char* range;  // through the mosaic's path, mapped from this range; null: none
 };
 
 class MemoryRunsOut : public ::testing::TestWithParam<MemoryCase> {};
@@ -402,10 +404,16 @@ TEST_P(MemoryRunsOut, AtEachAllocationLeavesTheEarlierSetOrTheTrueOne) {
   ASSERT_NE(reports, nullptr);
   diagnostics::use_stream(reports);
   ConsoleCapture console;
+  mosaic::Range range;
+  std::string why;
+  ASSERT_TRUE(!c.range || mosaic::parse_range(c.range, range, why)) << why;
   const auto convert = [&](const char* folder) {
     diagnostics::begin_run();
-    named_conversion::run({dir.file(folder), dir.file("out.tga")},
-                          c.scene ? dir.file("sc.pov") : "");
+    const std::string scene = c.scene ? dir.file("sc.pov") : "";
+    if (c.range)
+      mosaic::run(dir.file("out.tga"), scene, {dir.file(folder)}, range, outputs::Form::single);
+    else
+      named_conversion::run({dir.file(folder), dir.file("out.tga")}, scene);
   };
   convert("t");
   ASSERT_EQ(diagnostics::exit_status(), 0);
@@ -444,12 +452,15 @@ TEST_P(MemoryRunsOut, AtEachAllocationLeavesTheEarlierSetOrTheTrueOne) {
   std::fclose(reports);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MemoryRunsOut,
-                         ::testing::Values(MemoryCase{{"image of a 30 m quad"}, false, false},
-                                           MemoryCase{{"scene of a 30 m quad"}, false, true},
-                                           MemoryCase{{"image of a 10 m quad"}, true, false},
-                                           MemoryCase{{"scene of a 10 m quad"}, true, true}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, MemoryRunsOut,
+    ::testing::Values(MemoryCase{{"image of a 30 m quad"}, false, false, nullptr},
+                      MemoryCase{{"scene of a 30 m quad"}, false, true, nullptr},
+                      MemoryCase{{"image of a 10 m quad"}, true, false, nullptr},
+                      MemoryCase{{"scene of a 10 m quad"}, true, true, nullptr},
+                      MemoryCase{{"scene of a 30 m quad in a range"}, false, true, "0:3000"},
+                      MemoryCase{{"image of a 10 m quad in a range"}, true, false, "0:3000"}),
+    CaseName());
 
 // A set whose renames fail part way (the third name became a folder with a
 // file in it after its output was written): every name holds what it held
@@ -557,8 +568,9 @@ TEST_P(KilledRun, LeavesTheEarlierSetOrTheNewOne) {
   const sdts::Grid other = sdts::quad_terrain(1200, 900, 4, false);
   const std::vector<std::string> after = earlier_set(dir, grid, other);
   const std::vector<std::string> before = set_in(dir);
-  bool caught = false;
-  // On a loaded machine a run may end before it is seen: it is tried again.
+  bool caught = false;  // a run killed while writing, which left the earlier set
+  // On a loaded machine a run may end before it is seen, or be killed only
+  // once its set is in place: it is tried again.
   for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
     const pid_t child =
         start_process(dir.path(), {KALVERON_EXE, "--scene", "sc.pov", "t", "out.tga"});
@@ -566,17 +578,18 @@ TEST_P(KilledRun, LeavesTheEarlierSetOrTheNewOne) {
     for (int k = 0; k < 200000 && seen.size() < c.writing; ++k)
       for (const std::string& name : hidden_files(dir.path()))
         seen.insert(name);
-    caught = seen.size() >= c.writing;
+    const bool writing = seen.size() >= c.writing;
     ::kill(child, c.signal_number);
     wait_for_exit(child);
     // Seen late, the run may have put its set in place before the signal.
     const std::vector<std::string> left = set_in(dir);
     EXPECT_TRUE(left == before || left == after) << "a set of two runs' files";
     EXPECT_TRUE(hidden_files(dir.path()).empty());
+    caught = writing && left == before;
     if (left == after)
       earlier_set(dir, grid, other);
   }
-  ASSERT_TRUE(caught) << "the run was never seen writing output " << c.writing;
+  ASSERT_TRUE(caught) << "the run was never killed while writing output " << c.writing;
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, KilledRun,

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <zlib.h>
 
 #include "files.h"
@@ -171,9 +172,19 @@ std::string name_of(const Pending& pending, std::string_view header) {
 
 }  // namespace
 
+// Compared in place, allocating nothing: a run lets its archive go after its
+// outputs have their names, where nothing may fail.
 bool archive::is_archive_name(const std::string& path) {
-  const std::string name = lower(path);
-  return ends_with(name, ".tar.gz") || ends_with(name, ".tgz") || ends_with(name, ".tar");
+  const auto ends_in = [&path](std::string_view ending) {
+    if (path.size() < ending.size())
+      return false;
+    for (std::size_t k = 0; k < ending.size(); ++k)
+      if (std::tolower(static_cast<unsigned char>(path[path.size() - ending.size() + k])) !=
+          ending[k])
+        return false;
+    return true;
+  };
+  return ends_in(".tar.gz") || ends_in(".tgz") || ends_in(".tar");
 }
 
 std::string archive::stem(const std::string& path) {
