@@ -362,6 +362,34 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{{"surface to earlier image"}, "sc-surface.tga", "img.tga", true},
                       LinkCase{{"dangling image to surface"}, "img.tga", "sc-surface.tga", false}),
     CaseName());
+
+// In a batch, an image whose name links to another transfer's image (or to
+// a chain of links that ends there) is not converted: the image written
+// first stays, the one the link leads to, and the run fails.
+TEST(LinkedOutputs, OfABatchKeepTheImageWrittenFirst) {
+  for (const bool chain : {false, true}) {
+    SCOPED_TRACE(chain ? "a chain of links" : "one link");
+    TempDir dir;
+    write_transfer(dir, "a", kGrid);
+    write_transfer(dir, "b", kOtherGrid);
+    ASSERT_EQ(run(dir, {"a", "a-alone.tga"}).exit_status, 0);
+    dir.make_folder("od");
+    std::filesystem::create_symlink(chain ? "c.tga" : "b.tga", dir.file("od/a.tga"));
+    if (chain)
+      std::filesystem::create_symlink("b.tga", dir.file("od/c.tga"));
+    const RunResult result = run(dir, {"--output-dir", "od", "a", "b"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_NE(result.err.find("kalveron: b: od/b.tga would be written to "), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("as an output of another transfer of this command is (through a "
+                              "link); it is not converted\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(dir.read("od/b.tga"), dir.read("a-alone.tga"));
+    EXPECT_NE(result.out.find("1 image written, 1 transfer failed\n"), std::string::npos)
+        << result.out;
+  }
+}
 #endif
 
 // --- One run's outputs as one set ---------------------------------------------

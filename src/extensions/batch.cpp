@@ -13,6 +13,7 @@
 #include "diagnostics.h"
 #include "files.h"
 #include "named_conversion.h"
+#include "outputs.h"
 #include "paths.h"
 
 using paths::in_folder;
@@ -25,6 +26,31 @@ std::string batch::image_name(const std::string& transfer) {
   return named_conversion::folder_name(transfer) + ".tga";
 }
 
+namespace {
+
+// Takes the files a transfer's outputs are written to, links followed; false
+// (reported) when one of them is another transfer's of the batch, where the
+// earlier image would be lost.
+bool claim(const std::vector<outputs::Output>& outputs, std::set<std::string>& written_to,
+           const std::string& transfer) {
+  std::vector<std::string> files;
+  for (const outputs::Output& output : outputs) {
+    const std::string file = files::written_to(output.path);
+    if (!file.empty() && written_to.count(paths::compared(file))) {
+      diagnostics::error("%s: %s would be written to %s, as an output of another transfer of "
+                         "this command is (through a link); it is not converted",
+                         transfer.c_str(), output.path.c_str(), file.c_str());
+      return false;
+    }
+    if (!file.empty())
+      files.push_back(paths::compared(file));
+  }
+  written_to.insert(files.begin(), files.end());
+  return true;
+}
+
+}  // namespace
+
 int batch::run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes,
                const mosaic::Range& range) {
   if (!files::make_folders(folder)) {
@@ -32,6 +58,7 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
     return 1;
   }
   std::set<std::string> taken;
+  std::set<std::string> written_to;  // the files the outputs so far are written to, links followed
   long written = 0, failed = 0;
   for (const std::string& transfer : transfers) {
     diagnostics::begin_run();
@@ -44,8 +71,11 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
       diagnostics::error("%s: its image %s is another transfer's of this command; it is not "
                          "converted",
                          transfer.c_str(), image.c_str());
+    } else if (const std::string scene =
+                   scenes ? image.substr(0, image.size() - 4) + ".pov" : std::string();
+               !claim(outputs::of_run(image, scene), written_to, transfer)) {
+      // Reported: an output leads through a link to another transfer's.
     } else {
-      const std::string scene = scenes ? image.substr(0, image.size() - 4) + ".pov" : std::string();
       try {
         if (range.given)
           mosaic::run(image, scene, {transfer}, range, outputs::Form::batch, heading);
