@@ -25,8 +25,9 @@ void set_quiet(bool quiet);
 // names of files come to it. Called once, first.
 void prepare_streams();
 
-// A reader of standard output that goes away (`| head -1`) ends no run: the
-// reports it misses are lost, the files are still written.
+// A reader of standard output that goes away (`| head -1`), or a report file
+// at the process's limit on a file's size, ends no run: the reports it
+// misses are lost, the files are still written.
 void survive_a_closed_output();
 
 // Pushes out whatever the console has not yet written, so that a report on
