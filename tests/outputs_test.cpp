@@ -574,6 +574,25 @@ TEST_P(ShortWrite, LeavesTheEarlierSetWhole) {
 // are 1818 bytes, the mask 613, the scene over 2048.
 INSTANTIATE_TEST_SUITE_P(Limits, ShortWrite, ::testing::Values(0, 1, 4));
 
+// Standard output a file at the limit on a file's size from the first
+// report on: the run is not ended by the limit's signal, and reports why it
+// fails on standard error.
+TEST(ShortWrite, OfTheReportsEndsNoRun) {
+  TempDir dir;
+  earlier_set(dir, kGrid, kOtherGrid);
+  const std::vector<std::string> before = set_in(dir);
+  const RunResult result =
+      run_process(dir.path(),
+                  {"/bin/sh", "-c",
+                   std::string("ulimit -f 0 && exec ") + KALVERON_EXE + " t out.tga > reports.txt"},
+                  "", 30000);
+  EXPECT_EQ(result.exit_status, 1) << result.err;
+  EXPECT_NE(result.err.find("out.tga: the file could not be written completely"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(set_in(dir), before);
+  EXPECT_TRUE(hidden_files(dir.path()).empty());
+}
+
 // An ending signal while the set is written, at the moment each output is
 // seen being written, leaves the earlier set whole (or, past the renames at
 // its end, the new one) and no temporary file.
