@@ -9,8 +9,9 @@
 // ("METERS" or "FEET").
 // Its raster definition (RSDF) gives the spatial address SADR of the
 // top-left cell, which the IREF's scale factors SFAX, SFAY and offsets XORG,
-// YORG make UTM metres, and its external spatial reference (XREF) the UTM
-// zone and datum: where the quad lies.
+// YORG make UTM metres (the cell's centre, or the point of it the layer
+// definition's INTR names), and its external spatial reference (XREF) the
+// UTM zone and datum: where the quad lies.
 #include "transfer.h"
 
 #include <algorithm>
@@ -388,6 +389,16 @@ bool real_subfield(const iso8211::Module& module, const std::string& tag, const 
          read_decimal(trimmed(subfield(module, module.records[0], tag, label)), value);
 }
 
+// Whether the ldef's INTR gives the spatial address as the top-left corner
+// of the cell ("TL") rather than its centre ("CE"). A module that cannot be
+// read, or names no point or another one, is taken to give the centre, as
+// the DEMs give it.
+bool address_is_the_corner(const std::string& ldef) {
+  iso8211::Module module;
+  return read_small_module(ldef, module) && !module.records.empty() &&
+         upper(trimmed(subfield(module, module.records[0], "LDEF", "INTR"))) == "TL";
+}
+
 }  // namespace
 
 bool transfer::place_of(const Modules& modules, Place& place, std::string& why) {
@@ -426,6 +437,10 @@ bool transfer::place_of(const Modules& modules, Place& place, std::string& why) 
   }
   place.easting = sfax * x + xorg;
   place.northing = sfay * y + yorg;
+  if (address_is_the_corner(modules.ldef)) {
+    place.easting += place.cell_x / 2;
+    place.northing -= place.cell_y / 2;
+  }
   if (!read_small_module(modules.xref, xref) || xref.records.empty()) {
     why = modules.xref + ": not an external spatial reference module that can be read";
     return false;

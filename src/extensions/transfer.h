@@ -51,10 +51,12 @@ std::string elevation_unit(const std::string& ddsh);
 // to 100 km.
 bool cell_size(const std::string& iref, double& x, double& y, std::string& problem);
 
-// Where a transfer's quad lies: the UTM position of its top-left cell (the
-// raster definition's spatial address SADR, through the IREF module's scale
-// factors SFAX, SFAY and offsets XORG, YORG), the cell size (IREF XHRS,
-// YHRS), and the zone and horizontal datum (XREF ZONE, HDAT).
+// Where a transfer's quad lies: the UTM position of the centre of its
+// top-left (north-west) cell (the raster definition's spatial address SADR,
+// through the IREF module's scale factors SFAX, SFAY and offsets XORG, YORG;
+// the address is of the cell's centre, or of its top-left corner where the
+// ldef's INTR says TL, and then half a cell from the centre), the cell size
+// (IREF XHRS, YHRS), and the zone and horizontal datum (XREF ZONE, HDAT).
 struct Place {
   double easting = 0, northing = 0;
   double cell_x = 0, cell_y = 0;
