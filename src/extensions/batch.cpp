@@ -26,7 +26,7 @@ std::string batch::image_name(const std::string& transfer) {
 }
 
 int batch::run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes,
-               const mosaic::Range& range) {
+               bool worlds, const mosaic::Range& range) {
   if (!files::make_folders(folder)) {
     diagnostics::error("%s: the folder cannot be made (%s)", folder.c_str(), std::strerror(errno));
     return 1;
@@ -48,9 +48,9 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
       const std::string scene = scenes ? image.substr(0, image.size() - 4) + ".pov" : std::string();
       try {
         if (range.given)
-          mosaic::run(image, scene, {transfer}, range, outputs::Form::batch, heading);
+          mosaic::run(image, scene, worlds, {transfer}, range, outputs::Form::batch, heading);
         else
-          named_conversion::run({transfer, image}, scene, heading);
+          named_conversion::run({transfer, image}, scene, worlds, heading);
       } catch (const std::bad_alloc&) {
         // Its outputs not yet whole have been removed; the next may fit.
         named_conversion::let_go(transfer);

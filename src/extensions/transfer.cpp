@@ -306,12 +306,7 @@ std::string transfer::elevation_unit(const std::string& ddsh) {
   return "";
 }
 
-namespace {
-
-// A decimal number as the IREF module writes a real: digits with an
-// optional sign, point and exponent ("30.0", "1.0E1"); nothing else, not
-// even a hexadecimal one.
-bool read_decimal(const std::string& text, double& value) {
+bool transfer::read_decimal(const std::string& text, double& value) {
   std::size_t at = 0;
   auto digits = [&] {
     const std::size_t from = at;
@@ -340,6 +335,10 @@ bool read_decimal(const std::string& text, double& value) {
   value = std::strtod(text.c_str(), nullptr);
   return true;
 }
+
+namespace {
+
+using transfer::read_decimal;
 
 // A cell size a DEM can have: from a centimetre to 100 km.
 bool plausible_cell_size(double metres) {
@@ -445,6 +444,7 @@ bool transfer::place_of(const Modules& modules, Place& place, std::string& why) 
     why = modules.xref + ": not an external spatial reference module that can be read";
     return false;
   }
+  place.system = upper(trimmed(subfield(xref, xref.records[0], "XREF", "RSNM")));
   place.zone = trimmed(subfield(xref, xref.records[0], "XREF", "ZONE"));
   place.datum = upper(trimmed(subfield(xref, xref.records[0], "XREF", "HDAT")));
   if (place.zone.empty()) {
