@@ -1,6 +1,7 @@
 // The program: the dialogue when started without arguments, the conversion
 // of the files named on the command line (with --range from a range given),
-// a batch of transfers, or a mosaic of neighbouring ones.
+// a batch of transfers, or a mosaic of neighbouring ones; --scene and
+// --world-file in each.
 #include <cstdio>
 #include <new>
 #include <string>
@@ -59,26 +60,28 @@ int main(int argc, char** argv) {
       if (!range_of(request, range))
         return 2;
       if (!range.given)
-        named_conversion::run(request.names, request.scene);
+        named_conversion::run(request.names, request.scene, request.world_file);
       else if (request.names.size() == 3)
         mosaic::run_files(request.names[0], request.names[1], request.names[2], request.scene,
-                          range);
+                          request.world_file, range);
       else
         mosaic::run(request.names.size() == 2 ? request.names[1] : "", request.scene,
-                    {request.names[0]}, range, outputs::Form::single);
+                    request.world_file, {request.names[0]}, range, outputs::Form::single);
       break;
     }
     case command_line::Form::batch: {
       mosaic::Range range;
       if (!range_of(request, range))
         return 2;
-      return batch::run(request.output_dir, request.names, request.scenes, range);
+      return batch::run(request.output_dir, request.names, request.scenes, request.world_file,
+                        range);
     }
     case command_line::Form::mosaic: {
       mosaic::Range range;
       if (!range_of(request, range))
         return 2;
-      mosaic::run(request.mosaic, request.scene, request.names, range, outputs::Form::mosaic);
+      mosaic::run(request.mosaic, request.scene, request.world_file, request.names, range,
+                  outputs::Form::mosaic);
       break;
     }
     }

@@ -277,7 +277,7 @@ const FaultCase kFaultCases[] = {
               nothing,
               {"--scene", "out.tga", "t", "out.tga"},
               1,
-              "out.tga: the image and the scene would be "
+              "out.tga: the scene and the image would be "
               "one file; nothing was written",
               Image::none},
     // 10. Cell sizes a DEM can have.

@@ -1,9 +1,9 @@
 // The outputs of the argument forms: which existing files each may replace
-// (only an image, a scene or a mask of its own kind) and which it refuses
-// before anything is written (archives, modules, folders, files of another
-// kind), that no output reaches another through a link, and that a run's
-// outputs take their names as one set: a run that fails or is ended leaves
-// the earlier set whole and no temporary file.
+// (only an image, a scene, a mask, a world file or a .prj of its own kind)
+// and which it refuses before anything is written (archives, modules,
+// folders, files of another kind), that no output reaches another through a
+// link, and that a run's outputs take their names as one set: a run that
+// fails or is ended leaves the earlier set whole and no temporary file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,12 +28,21 @@ namespace {
 const sdts::Grid kGrid = sdts::quad_terrain(20, 30, 7, true);
 const sdts::Grid kOtherGrid = sdts::quad_terrain(22, 28, 8, false);
 
+// Where a grid's transfer lies: each grid elsewhere, in a UTM zone of its
+// own, so that the world file and the .prj of one are not the other's.
+sdts::Place place_of(const sdts::Grid& grid) {
+  sdts::Place place;
+  place.easting = 400000 + 30 * grid.cols;
+  place.zone = grid.rows;
+  return place;
+}
+
 // The transfer 7018 of `grid` in the folder `folder` of the test's.
 void write_transfer(const TempDir& dir, const std::string& folder, const sdts::Grid& grid) {
   dir.make_folder(folder);
-  ASSERT_TRUE(sdts::write_transfer(dir.file(folder + "/7018"), grid.rows, grid.cols,
-                                   sdts::cel0_module(grid, sdts::Layout::own_leaders), 30,
-                                   "METERS"));
+  ASSERT_TRUE(sdts::write_placed_transfer(dir.file(folder + "/7018"), grid.rows, grid.cols,
+                                          sdts::cel0_module(grid, sdts::Layout::own_leaders), 30,
+                                          "METERS", place_of(grid)));
 }
 
 RunResult run(const TempDir& dir, const std::vector<std::string>& arguments) {
@@ -153,6 +162,34 @@ const OutputForm kForms[] = {
      "not a TGA image",
      "L/t.pov",
      ""},
+    {{"the world file"},
+     {"--world-file", "t", "out.tga"},
+     "out.tgw",
+     "the world file",
+     "not a world file",
+     "out.tga",
+     kSeveralTransfers},
+    {{"the prj"},
+     {"--world-file", "t", "out.tga"},
+     "out.prj",
+     "the .prj",
+     "not a coordinate system in WKT",
+     "out.tgw",
+     kSeveralTransfers},
+    {{"the world file of a mosaic"},
+     {"--world-file", "--mosaic", "out.png", "t"},
+     "out.pgw",
+     "the world file",
+     "not a world file",
+     "out.png",
+     " (--mosaic takes the name of the image first: kalveron --mosaic OUT.tga TRANSFER...)"},
+    {{"the world file of a batch"},
+     {"--output-dir", "L", "--world-file", "t"},
+     "L/t.tgw",
+     "the world file",
+     "not a world file",
+     "L/t.tga",
+     ""},
 };
 
 struct RefusalCase {
@@ -236,9 +273,10 @@ TEST_P(ReplacedOutput, IsTheEarlierRunsOwn) {
     else if (word.rfind("t/", 0) == 0)
       word = "u/" + word.substr(2);
   }
-  if (c.output == "L/t.tga") {
+  if (c.output.rfind("L/t.", 0) == 0) {  // a batch's, named after the transfer's folder
     write_transfer(dir, "u2/t", kOtherGrid);
-    earlier = {"--output-dir", "L", "--scene", "u2/t"};
+    earlier = c.arguments;
+    earlier.back() = "u2/t";
   }
   const RunResult first = run(dir, earlier);
   ASSERT_EQ(first.exit_status, 0) << first.err;
@@ -261,6 +299,23 @@ TEST(ReplacedOutput, AnEmptyFile) {
   const RunResult result = run(dir, {"t", "out.tga"});
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(dir.read("out.tga").size(), tga_layout::file_size(kGrid.rows, kGrid.cols));
+}
+
+// A world file and a .prj another tool wrote, as GDAL writes them: numbers
+// of ten decimals on lines ended by CR LF, a coordinate system in WKT over
+// many lines.
+TEST(ReplacedOutput, AWorldFileAndAPrjOfAnotherTool) {
+  TempDir dir;
+  write_transfer(dir, "t", kGrid);
+  dir.write("out.tgw", "30.0000000000\r\n0.0000000000\r\n0.0000000000\r\n-30.0000000000\r\n"
+                       "412335.0000000000\r\n4187445.0000000000\r\n");
+  dir.write("out.prj", "PROJCRS[\"NAD27 / UTM zone 12N\",\n    BASEGEOGCRS[\"NAD27\",\n"
+                       "        DATUM[\"North American Datum 1927\"]],\n"
+                       "    ID[\"EPSG\",26712]]\n");
+  const RunResult result = run(dir, {"--world-file", "t", "out.tga"});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(dir.read("out.tgw").rfind("30\n0\n0\n-30\n", 0), 0u) << dir.read("out.tgw");
+  EXPECT_EQ(dir.read("out.prj").rfind("PROJCS[", 0), 0u);
 }
 
 // --- Words that look like several transfers ---------------------------------
@@ -400,7 +455,8 @@ TEST(LinkedOutputs, OfABatchKeepTheImageWrittenFirst) {
 struct MemoryCase : NamedCase {
   bool ten_metre;
   bool scene;
-  const char* range;  // through the mosaic's path, mapped from this range; null: none
+  const char* range = nullptr;  // through the mosaic's path, mapped from this range; null: none
+  bool world = false;
 };
 
 class MemoryRunsOut : public ::testing::TestWithParam<MemoryCase> {};
@@ -417,9 +473,14 @@ TEST_P(MemoryRunsOut, AtEachAllocationLeavesTheEarlierSetOrTheTrueOne) {
             ? sdts::cel0_module(sdts::quad_terrain_10m(24, 20, seed, false),
                                 sdts::Layout::own_leaders)
             : sdts::cel0_module(sdts::quad_terrain(24, 20, seed, true), sdts::Layout::own_leaders);
-    ASSERT_TRUE(sdts::write_transfer(prefix, 24, 20, cel0, c.ten_metre ? 10 : 30, "METERS"));
+    sdts::Place place;
+    place.easting = 400000 + seed * 30;
+    ASSERT_TRUE(
+        sdts::write_placed_transfer(prefix, 24, 20, cel0, c.ten_metre ? 10 : 30, "METERS", place));
   }
   std::vector<std::string> names = {"out.tga"};
+  if (c.world)
+    names.insert(names.end(), {"out.tgw", "out.prj"});
   if (c.scene)
     names.insert(names.end(), {"sc.pov", "sc-surface.tga", "sc-mask.pgm"});
   const auto set = [&] {
@@ -439,9 +500,10 @@ TEST_P(MemoryRunsOut, AtEachAllocationLeavesTheEarlierSetOrTheTrueOne) {
     diagnostics::begin_run();
     const std::string scene = c.scene ? dir.file("sc.pov") : "";
     if (c.range)
-      mosaic::run(dir.file("out.tga"), scene, {dir.file(folder)}, range, outputs::Form::single);
+      mosaic::run(dir.file("out.tga"), scene, c.world, {dir.file(folder)}, range,
+                  outputs::Form::single);
     else
-      named_conversion::run({dir.file(folder), dir.file("out.tga")}, scene);
+      named_conversion::run({dir.file(folder), dir.file("out.tga")}, scene, c.world);
   };
   convert("t");
   ASSERT_EQ(diagnostics::exit_status(), 0);
@@ -487,7 +549,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MemoryCase{{"image of a 10 m quad"}, true, false, nullptr},
                       MemoryCase{{"scene of a 10 m quad"}, true, true, nullptr},
                       MemoryCase{{"scene of a 30 m quad in a range"}, false, true, "0:3000"},
-                      MemoryCase{{"image of a 10 m quad in a range"}, true, false, "0:3000"}),
+                      MemoryCase{{"image of a 10 m quad in a range"}, true, false, "0:3000"},
+                      MemoryCase{{"world file of a 30 m quad"}, false, false, nullptr, true}),
     CaseName());
 
 // A set whose renames fail part way (the third name became a folder with a

@@ -229,4 +229,32 @@ TEST(TransferScene, CellSizeFromTheSpatialReference) {
   EXPECT_NE(scene.find("// The quad of q.tga "), std::string::npos);
 }
 
+// The raster definition's spatial address names the centre of the
+// north-west cell, or its top-left corner where the ldef's INTR says TL:
+// the scene places the quad by the centre of its cells either way.
+TEST(TransferScene, PlacedByTheCentresOfItsCells) {
+  for (const char* point : {"CE", "TL"}) {
+    SCOPED_TRACE(point);
+    TempDir dir;
+    const bool corner = std::string(point) == "TL";
+    sdts::Place place;
+    place.easting = corner ? 412335 : 412350;
+    place.northing = corner ? 4187445 : 4187430;
+    const sdts::Grid grid = sdts::synthetic_terrain(6, 7, 4);
+    dir.make_folder("dem");
+    ASSERT_TRUE(sdts::write_placed_transfer(dir.file("dem/7018"), 6, 7,
+                                            sdts::cel0_module(grid, sdts::Layout::own_leaders), 30,
+                                            "METERS", place));
+    sdts::LdefShape shape;
+    shape.point = point;
+    dir.write("dem/7018ldef.ddf", sdts::ldef_module(6, 7, shape));
+    const RunResult run = run_in(dir, "dem", {".", "--scene", "s.pov"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const std::string scene = dir.read("dem/s.pov");
+    EXPECT_NE(scene.find("#declare TerrainEasting = 412350.00;\n"), std::string::npos) << scene;
+    // The south-west cell's centre, five rows of 30 m south of the north-west one's.
+    EXPECT_NE(scene.find("#declare TerrainNorthing = 4187280.00;\n"), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -115,7 +115,8 @@ std::string ldef_module(int rows, int cols, const LdefShape& shape) {
   };
   auto data = [&](const LdefShape& of) {
     const std::string definition =
-        before_rows(of) + subfields({std::to_string(rows), std::to_string(cols), "1", "1", "CE"});
+        before_rows(of) +
+        subfields({std::to_string(rows), std::to_string(cols), "1", "1", of.point});
     return record('D', {{"0001", of.record_id + kFieldTerminator}, {"LDEF", definition}}, 3, 3);
   };
 

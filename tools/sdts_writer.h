@@ -61,13 +61,15 @@ std::string ldef_module(int rows, int cols);
 
 // An ldef module as another producer may write it: the record identifier
 // (the 0001 field, "     1" in the usual module) of another width, the
-// layer's label (LYID, "ELEVATIONS") another. Its descriptive record is
-// the usual one but for the identifier's width, so the counts stand as
-// many bytes before or after byte 267 as the data record is shorter or
-// longer.
+// layer's label (LYID, "ELEVATIONS") another, the point of a cell its
+// position names another (INTR "TL", the top-left corner). Its descriptive
+// record is the usual one but for the identifier's width, so the counts
+// stand as many bytes before or after byte 267 as the data record is
+// shorter or longer.
 struct LdefShape {
   std::string record_id = "     1";
   std::string layer = "ELEVATIONS";
+  std::string point = "CE";
 };
 std::string ldef_module(int rows, int cols, const LdefShape& shape);
 

@@ -52,7 +52,7 @@ bool claim(const std::vector<outputs::Output>& outputs, std::set<std::string>& w
 }  // namespace
 
 int batch::run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes,
-               const mosaic::Range& range) {
+               bool worlds, const mosaic::Range& range) {
   if (!files::make_folders(folder)) {
     diagnostics::error("%s: the folder cannot be made (%s)", folder.c_str(), std::strerror(errno));
     return 1;
@@ -73,14 +73,14 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
                          transfer.c_str(), image.c_str());
     } else if (const std::string scene =
                    scenes ? image.substr(0, image.size() - 4) + ".pov" : std::string();
-               !claim(outputs::of_run(image, scene), written_to, transfer)) {
+               !claim(outputs::of_run(image, scene, worlds), written_to, transfer)) {
       // Reported: an output leads through a link to another transfer's.
     } else {
       try {
         if (range.given)
-          mosaic::run(image, scene, {transfer}, range, outputs::Form::batch, heading);
+          mosaic::run(image, scene, worlds, {transfer}, range, outputs::Form::batch, heading);
         else
-          named_conversion::run({transfer, image}, scene, heading, outputs::Form::batch);
+          named_conversion::run({transfer, image}, scene, worlds, heading, outputs::Form::batch);
       } catch (const std::bad_alloc&) {
         // Its outputs not yet whole have been removed; the next may fit.
         named_conversion::let_go(transfer);

@@ -16,7 +16,8 @@ namespace batch {
 std::string image_name(const std::string& transfer);
 
 // Converts each transfer into `folder` (made if missing), with a scene
-// beside each image when `scenes`. Standard output gets, for each transfer
+// beside each image when `scenes`, and its world file and .prj when
+// `worlds` (a transfer that cannot be placed then fails). Standard output gets, for each transfer
 // found whose image may be written, a line naming the transfer and its
 // image before its reports, and a closing line that counts the images
 // written and the transfers that failed. Two transfers that would get one
@@ -24,7 +25,7 @@ std::string image_name(const std::string& transfer);
 // With a range given, each is mapped from it. Gives the exit status: 1 when
 // any failed.
 int run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes,
-        const mosaic::Range& range);
+        bool worlds, const mosaic::Range& range);
 
 }  // namespace batch
 

@@ -14,10 +14,11 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: kalveron [--scene FILE.pov] [--range LOW:HIGH] LDEF CEL0 OUT.tga\n"
-    "  or:  kalveron [--scene FILE.pov] [--range LOW:HIGH] TRANSFER [OUT.tga]\n"
-    "  or:  kalveron --output-dir DIR [--scene] [--range LOW:HIGH] TRANSFER...\n"
-    "  or:  kalveron --mosaic OUT.tga [--scene FILE.pov] [--range LOW:HIGH] TRANSFER...\n"
+    "Usage: kalveron [--scene FILE.pov] [--range LOW:HIGH] [--world-file] LDEF CEL0 OUT.tga\n"
+    "  or:  kalveron [--scene FILE.pov] [--range LOW:HIGH] [--world-file] TRANSFER [OUT.tga]\n"
+    "  or:  kalveron --output-dir DIR [--scene] [--range LOW:HIGH] [--world-file] TRANSFER...\n"
+    "  or:  kalveron --mosaic OUT.tga [--scene FILE.pov] [--range LOW:HIGH] [--world-file]\n"
+    "                TRANSFER...\n"
     "  or:  kalveron\n"
     "Converts a 7.5-minute SDTS DEM (a 30 m or a 10 m quad) into a 16-bit height field\n"
     "in an uncompressed 24-bit TGA image, for POV-Ray.\n"
@@ -42,6 +43,11 @@ constexpr char kUsage[] =
     "  --range LOW:HIGH   map the elevations from LOW to HIGH metres (LOW above -1000)\n"
     "                     instead of the data's own range, so that quads converted\n"
     "                     apart match\n"
+    "  --world-file       also write where each image lies, for GIS tools: its world\n"
+    "                     file (OUT.tgw beside OUT.tga; .pgw for .png, .pmw for .pgm,\n"
+    "                     .r16w for .r16, .wld for any other) and OUT.prj, its UTM\n"
+    "                     zone and datum; the transfer must place its quad (its RSDF\n"
+    "                     and XREF modules)\n"
     "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "  --                 end of the options\n"
@@ -105,6 +111,8 @@ command_line::Request command_line::parse(int argc, const char* const* argv) {
     } else if (argument == "--version") {
       request.form = Form::version;
       return request;
+    } else if (argument == "--world-file") {
+      request.world_file = true;
     } else if (batch && argument == "--scene") {
       if (k + 1 < argc && names_a_scene(argv[k + 1]))
         return wrong(std::string("--scene takes no name with --output-dir, where each scene is "

@@ -1,8 +1,8 @@
 // The command line: none at all for the dialogue, the names of the files
 // to convert (LDEF CEL0 OUT.tga, or TRANSFER [OUT.tga]) and options, or a
 // batch of transfers into one folder (--output-dir DIR TRANSFER...), or a
-// mosaic of neighbours (--mosaic OUT.tga TRANSFER...); --range LOW:HIGH in
-// every form that converts.
+// mosaic of neighbours (--mosaic OUT.tga TRANSFER...); --range LOW:HIGH and
+// --world-file in every form that converts.
 #ifndef KALVERON_COMMAND_LINE_H
 #define KALVERON_COMMAND_LINE_H
 
@@ -27,6 +27,7 @@ struct Request {
   std::string scene;               // --scene FILE.pov, or ""
   std::string output_dir;          // --output-dir DIR of a batch
   bool scenes = false;             // --scene in a batch: a scene beside each image
+  bool world_file = false;         // --world-file: a world file and .prj beside each image
   std::string mosaic;              // --mosaic OUT.tga
   std::string range;               // --range LOW:HIGH, or ""
   std::string problem;             // what is wrong, for Form::wrong

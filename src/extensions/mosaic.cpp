@@ -28,6 +28,7 @@
 #include "outputs.h"
 #include "scene.h"
 #include "transfer.h"
+#include "world_file.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ struct Quad {
   std::string transfer;
   transfer::Modules modules;
   transfer::Place place;
+  bool placed = false;  // `place` has been read
   std::string unit;
   int rows = 0, cols = 0;
   long row = 0, col = 0;
@@ -454,14 +456,19 @@ bool mosaic::parse_range(const std::string& text, Range& range, std::string& why
 
 namespace {
 
-// A quad found: where it lies (when the mosaic has more than one) and the
-// unit of its elevations; false (reported) when it cannot be placed.
-bool place_quad(Quad& quad, bool placed) {
+// A quad found: where it lies (when the mosaic has more than one, or for
+// a lone quad's world file) and the unit of its elevations; false
+// (reported) when it cannot be placed.
+bool place_quad(Quad& quad, bool placed, bool world_alone) {
   std::string why;
-  if (placed && !transfer::place_of(quad.modules, quad.place, why)) {
+  if (world_alone) {
+    if (!world_file::place_of(quad.modules, quad.place))
+      return false;
+  } else if (placed && !transfer::place_of(quad.modules, quad.place, why)) {
     diagnostics::error("%s", why.c_str());
     return false;
   }
+  quad.placed = placed || world_alone;
   quad.unit = transfer::elevation_unit(quad.modules.ddsh);
   return true;
 }
@@ -469,11 +476,11 @@ bool place_quad(Quad& quad, bool placed) {
 // The outputs checked against every quad's files, and then each quad read
 // for its size and its kind; false (reported) when one cannot be.
 bool check_quads(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
-                 outputs::Form form, KeptWarnings& kept) {
+                 bool world, outputs::Form form, KeptWarnings& kept) {
   outputs::Inputs inputs;
   for (const Quad& quad : quads)
     outputs::add(inputs, quad.modules);
-  if (!outputs::may_write(outputs::of_run(output, scene), inputs, form))
+  if (!outputs::may_write(outputs::of_run(output, scene, world), inputs, form))
     return false;
   for (Quad& quad : quads)
     if (!read_size(quad, kept))
@@ -482,11 +489,11 @@ bool check_quads(std::vector<Quad>& quads, const std::string& output, const std:
 }
 
 void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
-             const mosaic::Range& range, KeptWarnings& kept);
+             bool world, const mosaic::Range& range, KeptWarnings& kept);
 
 }  // namespace
 
-void mosaic::run(const std::string& image, const std::string& scene,
+void mosaic::run(const std::string& image, const std::string& scene, bool world,
                  const std::vector<std::string>& transfers, const Range& range, outputs::Form form,
                  const std::string& heading) {
   std::string output = image;
@@ -499,22 +506,25 @@ void mosaic::run(const std::string& image, const std::string& scene,
     found = named_conversion::find_transfer(transfer, quad.modules);
     if (found && output.empty())
       output = named_conversion::default_image(transfer, quad.modules.prefix);
-    found = found && place_quad(quad, transfers.size() > 1);
+    found = found && place_quad(quad, transfers.size() > 1, world && transfers.size() == 1);
     quads.push_back(std::move(quad));
     if (!found)
       break;
   }
-  if (found && check_quads(quads, output, scene, form, kept)) {
+  // The quads share the first one's coordinate system, or are refused.
+  if (found && world && quads.size() > 1)
+    found = world_file::describes(quads[0].place, quads[0].modules.xref);
+  if (found && check_quads(quads, output, scene, world, form, kept)) {
     if (!heading.empty())
       console::writef("%s\n", heading.c_str());
-    convert(quads, output, scene, range, kept);
+    convert(quads, output, scene, world, range, kept);
   }
   for (const Quad& quad : quads)
     named_conversion::let_go(quad.transfer);
 }
 
 void mosaic::run_files(const std::string& ldef, const std::string& cel0, const std::string& output,
-                       const std::string& scene, const Range& range) {
+                       const std::string& scene, bool world, const Range& range) {
   Quad quad;
   quad.transfer = ldef;
   transfer::find_beside(ldef, quad.modules);
@@ -522,16 +532,17 @@ void mosaic::run_files(const std::string& ldef, const std::string& cel0, const s
   quad.modules.cel0 = cel0;
   KeptWarnings kept;
   std::vector<Quad> quads;
-  place_quad(quad, false);
+  if (!place_quad(quad, false, world))
+    return;
   quads.push_back(std::move(quad));
-  if (check_quads(quads, output, scene, outputs::Form::single, kept))
-    convert(quads, output, scene, range, kept);
+  if (check_quads(quads, output, scene, world, outputs::Form::single, kept))
+    convert(quads, output, scene, world, range, kept);
 }
 
 namespace {
 
 void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
-             const mosaic::Range& given_range, KeptWarnings& kept) {
+             bool world, const mosaic::Range& given_range, KeptWarnings& kept) {
   long rows = quads.empty() ? 0 : quads[0].rows, cols = quads.empty() ? 0 : quads[0].cols;
   bool floats = false;
   for (const Quad& quad : quads)
@@ -576,13 +587,17 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
       if (range.given)
         draw_the_ends_of_a_void_range(whole, range);
       outputs::write_image(output, whole.heights());
+      // The whole's top-left cell lies where the first quad's does, less
+      // its offset in the whole.
+      transfer::Place place = quads[0].place;
+      place.easting -= quads[0].col * place.cell_x;
+      place.northing += quads[0].row * place.cell_y;
+      if (world && !diagnostics::run_stopped())
+        world_file::write(output, place);
       if (!scene.empty() && !diagnostics::run_stopped()) {
-        scene::Setting setting = named_conversion::scene_setting(quads[0].modules);
+        scene::Setting setting =
+            named_conversion::scene_setting(quads[0].modules, quads[0].placed ? &place : nullptr);
         setting.lowest_clamped = given.clamped_low > 0;
-        // The whole's top-left cell lies where the first quad's does, less
-        // its offset in the whole.
-        setting.easting -= quads[0].col * quads[0].place.cell_x;
-        setting.northing += quads[0].row * quads[0].place.cell_y;
         scene::write(named_conversion::drawn(whole, output), scene, setting);
       }
       if (!diagnostics::run_stopped())

@@ -1,6 +1,7 @@
 // Adjacent quads as one landscape: the transfers placed by their spatial
 // references into one grid, scaled by one linear map, written as one TGA
-// (and scene) by the single-quad converter's own scaling and writer.
+// (and world file, and scene) by the single-quad converter's own scaling
+// and writer.
 #ifndef KALVERON_MOSAIC_H
 #define KALVERON_MOSAIC_H
 
@@ -24,21 +25,23 @@ struct Range {
 bool parse_range(const std::string& text, Range& range, std::string& why);
 
 // Converts the transfers into one image `output` (and the scene `scene`
-// unless it is ""; a lone transfer's default image when `output` is ""). Each is placed by its
-// raster definition, internal and external spatial reference; they must share the UTM zone, the
-// datum, the cell size and the unit of their elevations, and lie whole cells apart. Where two quads
-// hold a valid elevation for one cell, the first transfer named gives it. A lone transfer needs no
-// placement. The outputs are checked as outputs.h says (`form`: the command
-// line's, for the way a refusal points) and written as one set; `heading`
-// as named_conversion::run has it. Problems are reported; the outcome is
-// diagnostics'.
-void run(const std::string& output, const std::string& scene,
+// unless it is "", and with `world` the image's world file and .prj; a lone
+// transfer's default image when `output` is ""). Each is placed by its
+// raster definition, internal and external spatial reference; they must
+// share the UTM zone, the datum, the cell size and the unit of their
+// elevations, and lie whole cells apart. Where two quads hold a valid
+// elevation for one cell, the first transfer named gives it. A lone
+// transfer needs no placement but for its world file. The outputs are
+// checked as outputs.h says (`form`: the command line's, for the way a
+// refusal points) and written as one set; `heading` as named_conversion::run
+// has it. Problems are reported; the outcome is diagnostics'.
+void run(const std::string& output, const std::string& scene, bool world,
          const std::vector<std::string>& transfers, const Range& range, outputs::Form form,
          const std::string& heading = "");
 
 // The same for a lone quad named by its two modules (LDEF CEL0 OUT).
 void run_files(const std::string& ldef, const std::string& cel0, const std::string& output,
-               const std::string& scene, const Range& range);
+               const std::string& scene, bool world, const Range& range);
 
 }  // namespace mosaic
 

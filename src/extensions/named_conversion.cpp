@@ -1,6 +1,7 @@
 // The conversion of the files a command line names: LDEF CEL0 OUT, or a
 // transfer (a folder, a catalog or an archive) and an optional OUT; the
-// checks made before anything is written, and the scene after the image.
+// checks made before anything is written, and the world file and the scene
+// after the image.
 #include "named_conversion.h"
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "paths.h"
 #include "scene.h"
 #include "transfer.h"
+#include "world_file.h"
 
 namespace {
 
@@ -88,24 +90,28 @@ bool files_named(const std::vector<std::string>& names, kalveron::named_files& f
 // What the scene takes from the transfer: the cell size of its IREF module,
 // the unit of its elevations, and where it lies when it can be placed. A
 // unit other than metres or feet is reported and taken as metres.
-scene::Setting named_conversion::scene_setting(const transfer::Modules& modules) {
+scene::Setting named_conversion::scene_setting(const transfer::Modules& modules,
+                                               const transfer::Place* place) {
   scene::Setting setting;
+  transfer::Place read;
+  std::string unplaced;
+  if (!place && transfer::place_of(modules, read, unplaced))
+    place = &read;
   double x, y;
   std::string problem;
-  if (transfer::cell_size(modules.iref, x, y, problem)) {
+  if (place) {  // its IREF module read once, for the place and the cell size
+    setting.cell_x = place->cell_x;
+    setting.cell_y = place->cell_y;
+    setting.placed = true;
+    setting.zone = place->zone;
+    setting.datum = transfer::datum_name(place->datum);
+    setting.easting = place->easting;
+    setting.northing = place->northing;
+  } else if (transfer::cell_size(modules.iref, x, y, problem)) {
     setting.cell_x = x;
     setting.cell_y = y;
   } else if (!problem.empty()) {
     diagnostics::warning("%s; the scene takes the usual size", problem.c_str());
-  }
-  transfer::Place place;
-  std::string unplaced;
-  if (transfer::place_of(modules, place, unplaced)) {
-    setting.placed = true;
-    setting.zone = place.zone;
-    setting.datum = transfer::datum_name(place.datum);
-    setting.easting = place.easting;
-    setting.northing = place.northing;
   }
   const std::string unit = transfer::elevation_unit(modules.ddsh);
   if (unit == "FEET" || unit == "FOOT" || unit == "FT") {
@@ -120,23 +126,27 @@ scene::Setting named_conversion::scene_setting(const transfer::Modules& modules)
   return setting;
 }
 
-// The image and the scene are written as one set: they take their names
-// together once all are whole, and a run that stops leaves the earlier ones.
+// The image, its world file and the scene are written as one set: they take
+// their names together once all are whole, and a run that stops leaves the
+// earlier ones.
 void named_conversion::run(const std::vector<std::string>& names, const std::string& scene,
-                           const std::string& heading, outputs::Form form) {
+                           bool world, const std::string& heading, outputs::Form form) {
   kalveron::named_files files;
   transfer::Modules modules;
   const bool found = files_named(names, files, modules);
+  transfer::Place place;
   outputs::Inputs inputs;
   outputs::add(inputs, modules);
-  if (!found || !outputs::may_write(outputs::of_run(files.output, scene), inputs, form) ||
+  if (!found || (world && !world_file::place_of(modules, place)) ||
+      !outputs::may_write(outputs::of_run(files.output, scene, world), inputs, form) ||
       (!scene.empty() && !scene::name_is_readable(scene))) {
     let_go_archive(names);
     return;
   }
   if (!heading.empty())
     console::writef("%s\n", heading.c_str());
-  const scene::Setting setting = scene.empty() ? scene::Setting() : scene_setting(modules);
+  const scene::Setting setting =
+      scene.empty() ? scene::Setting() : scene_setting(modules, world ? &place : nullptr);
   const bool warned = diagnostics::exit_status() != 0;
   files::OutputSet written;
   {
@@ -149,6 +159,8 @@ void named_conversion::run(const std::vector<std::string>& names, const std::str
       diagnostics::keep_warning();
     if (!diagnostics::run_stopped())
       outputs::write_image(image, conversion.heights());
+    if (world && !diagnostics::run_stopped())
+      world_file::write(image, place);
     if (!scene.empty() && !diagnostics::run_stopped())
       scene::write(drawn(conversion, image), scene, setting);
   }

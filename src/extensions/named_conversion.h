@@ -16,12 +16,14 @@
 namespace named_conversion {
 
 // Converts LDEF CEL0 OUT, or TRANSFER [OUT], and writes the scene `scene`
-// unless it is "". `heading`, unless it is "", is a line on standard output
-// once the transfer is found and its outputs may be written, before the
-// reports. `form` is the form of the command line the words come from, for
-// the hint a refusal of an output gives. Problems are reported; the outcome
-// is diagnostics'.
-void run(const std::vector<std::string>& names, const std::string& scene,
+// unless it is "", and with `world` the image's world file and .prj
+// (world_file.h; a transfer that cannot be placed is refused before
+// anything is written). `heading`, unless it is "", is a line on standard
+// output once the transfer is found and its outputs may be written, before
+// the reports. `form` is the form of the command line the words come from,
+// for the hint a refusal of an output gives. Problems are reported; the
+// outcome is diagnostics'.
+void run(const std::vector<std::string>& names, const std::string& scene, bool world = false,
          const std::string& heading = "", outputs::Form form = outputs::Form::single);
 
 // Whether a name is a pattern no file matched: the shell (or, on Windows,
@@ -44,8 +46,11 @@ std::string folder_name(const std::string& folder);
 bool find_transfer(const std::string& transfer, transfer::Modules& modules);
 void let_go(const std::string& transfer);
 
-// What the scene of a transfer takes from it (transfer.h), problems reported.
-scene::Setting scene_setting(const transfer::Modules& modules);
+// What the scene of a transfer takes from it (transfer.h), problems reported;
+// where it lies, and its cell size, from `place` when that has been read
+// already.
+scene::Setting scene_setting(const transfer::Modules& modules,
+                             const transfer::Place* place = nullptr);
 
 // What a scene draws of what a conversion made, its image named `image`.
 scene::Drawn drawn(const kalveron& conversion, const std::string& image);

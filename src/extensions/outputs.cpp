@@ -15,6 +15,7 @@
 #include "height_image.h"
 #include "paths.h"
 #include "scene.h"
+#include "world_file.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ constexpr char kFolder[] = "a folder";
 constexpr char kArchive[] = "an archive";
 constexpr char kModule[] = "an ISO 8211 module";
 constexpr char kUnreadable[] = "a file that cannot be read";
+
+// The longest world file or .prj an output takes the place of.
+constexpr std::size_t kLongestText = 65536;
 
 // The opening of a file and its size; false when it cannot be read.
 bool opening_of(const std::string& path, std::size_t count, std::string& opening, long long& size) {
@@ -145,6 +149,10 @@ const char* what_writes(outputs::Kind kind) {
     return "the scene's surface";
   case outputs::Kind::mask:
     return "the scene's mask";
+  case outputs::Kind::world:
+    return "the world file";
+  case outputs::Kind::projection:
+    return "the .prj";
   case outputs::Kind::scene:
     break;
   }
@@ -189,8 +197,13 @@ bool reads(const outputs::Inputs& inputs, const outputs::Output& output) {
 
 }  // namespace
 
-std::vector<outputs::Output> outputs::of_run(const std::string& image, const std::string& scene) {
+std::vector<outputs::Output> outputs::of_run(const std::string& image, const std::string& scene,
+                                             bool world) {
   std::vector<Output> all = {{image, Kind::image}};
+  if (world) {
+    const world_file::Files files = world_file::files_of(image);
+    all.insert(all.end(), {{files.world, Kind::world}, {files.prj, Kind::projection}});
+  }
   if (!scene.empty()) {
     const scene::Files files = scene::files_of(scene);
     all.insert(
@@ -217,9 +230,11 @@ std::string outputs::refusal(const std::string& path, Kind kind) {
   case files::Kind::regular:
     break;
   }
+  // A world file or a .prj is a short text, read whole.
+  const bool text = kind == Kind::world || kind == Kind::projection;
   std::string opening;
   long long size = 0;
-  if (!opening_of(path, 4096, opening, size))
+  if (!opening_of(path, text ? kLongestText : 4096, opening, size))
     return kUnreadable;  // what it is cannot be told
   if (size == 0)
     return "";
@@ -227,6 +242,11 @@ std::string outputs::refusal(const std::string& path, Kind kind) {
     return kArchive;
   if (is_iso8211(opening))
     return kModule;
+  const bool whole = size == static_cast<long long>(opening.size());
+  if (kind == Kind::world)
+    return whole && world_file::is_world_file(opening) ? "" : "not a world file";
+  if (kind == Kind::projection)
+    return whole && world_file::is_wkt(opening) ? "" : "not a coordinate system in WKT";
   // An image takes the place of one of its format; a file of raw heights,
   // which tells nothing of itself, of a file of 16-bit cells.
   const height_image::Format format =
@@ -261,7 +281,7 @@ bool outputs::may_write(const std::vector<Output>& outputs, const Inputs& inputs
       const char* other = outputs[j].path.c_str();
       if (files::same_path(name, other)) {
         diagnostics::error("%s: %s and %s would be one file; nothing was written", name,
-                           what_writes(outputs[j].kind), what_writes(output.kind));
+                           what_writes(output.kind), what_writes(outputs[j].kind));
         return false;
       }
       const std::string other_written = files::written_to(outputs[j].path);

@@ -20,16 +20,18 @@ namespace outputs {
 
 // What an output is, and so what it may replace: a height-field TGA (the
 // image, or the filled surface a scene draws), the mask a scene draws (a
-// PGM), or a scene.
-enum class Kind { image, surface, mask, scene };
+// PGM), a scene, or the world file and the .prj beside the image
+// (world_file.h).
+enum class Kind { image, surface, mask, scene, world, projection };
 
 struct Output {
   std::string path;
   Kind kind;
 };
 
-// The image, and when `scene` is not "" the scene and its two images.
-std::vector<Output> of_run(const std::string& image, const std::string& scene);
+// The image, with `world` its world file and .prj, and when `scene` is
+// not "" the scene and its two images.
+std::vector<Output> of_run(const std::string& image, const std::string& scene, bool world = false);
 
 // The files a run reads: the ldef and cel0 modules, and every other file of
 // their transfers (catalogs, spatial references, archives).
@@ -45,10 +47,11 @@ enum class Form { single, mosaic, batch };
 
 // What an existing file is, when an output of `kind` may not replace it:
 // "a folder", "an archive", "an ISO 8211 module", "not a TGA image", "not a
-// scene this program wrote", ...; "" when it may: a file of its kind (a TGA
-// whose size agrees with its header, for a mask a PGM whose size agrees,
-// for a scene one whose opening this program writes), an empty file, a
-// device or a FIFO, or no file at all.
+// scene this program wrote", "not a world file", ...; "" when it may: a
+// file of its kind (a TGA whose size agrees with its header, for a mask a
+// PGM whose size agrees, for a scene one whose opening this program writes,
+// for a world file six lines of numbers, for a .prj a coordinate system in
+// WKT), an empty file, a device or a FIFO, or no file at all.
 std::string refusal(const std::string& path, Kind kind);
 
 // Whether the outputs may be written. False, reported naming the file, when

@@ -9,8 +9,9 @@
 // ("METERS" or "FEET").
 // Its raster definition (RSDF) gives the spatial address SADR of the
 // top-left cell, which the IREF's scale factors SFAX, SFAY and offsets XORG,
-// YORG make UTM metres, and its external spatial reference (XREF) the UTM
-// zone and datum: where the quad lies.
+// YORG make UTM metres (the cell's centre, or the point of it the layer
+// definition's INTR names), and its external spatial reference (XREF) the
+// UTM zone and datum: where the quad lies.
 #include "transfer.h"
 
 #include <algorithm>
@@ -305,12 +306,7 @@ std::string transfer::elevation_unit(const std::string& ddsh) {
   return "";
 }
 
-namespace {
-
-// A decimal number as the IREF module writes a real: digits with an
-// optional sign, point and exponent ("30.0", "1.0E1"); nothing else, not
-// even a hexadecimal one.
-bool read_decimal(const std::string& text, double& value) {
+bool transfer::read_decimal(const std::string& text, double& value) {
   std::size_t at = 0;
   auto digits = [&] {
     const std::size_t from = at;
@@ -339,6 +335,10 @@ bool read_decimal(const std::string& text, double& value) {
   value = std::strtod(text.c_str(), nullptr);
   return true;
 }
+
+namespace {
+
+using transfer::read_decimal;
 
 // A cell size a DEM can have: from a centimetre to 100 km.
 bool plausible_cell_size(double metres) {
@@ -388,6 +388,16 @@ bool real_subfield(const iso8211::Module& module, const std::string& tag, const 
          read_decimal(trimmed(subfield(module, module.records[0], tag, label)), value);
 }
 
+// Whether the ldef's INTR gives the spatial address as the top-left corner
+// of the cell ("TL") rather than its centre ("CE"). A module that cannot be
+// read, or names no point or another one, is taken to give the centre, as
+// the DEMs give it.
+bool address_is_the_corner(const std::string& ldef) {
+  iso8211::Module module;
+  return read_small_module(ldef, module) && !module.records.empty() &&
+         upper(trimmed(subfield(module, module.records[0], "LDEF", "INTR"))) == "TL";
+}
+
 }  // namespace
 
 bool transfer::place_of(const Modules& modules, Place& place, std::string& why) {
@@ -426,10 +436,15 @@ bool transfer::place_of(const Modules& modules, Place& place, std::string& why) 
   }
   place.easting = sfax * x + xorg;
   place.northing = sfay * y + yorg;
+  if (address_is_the_corner(modules.ldef)) {
+    place.easting += place.cell_x / 2;
+    place.northing -= place.cell_y / 2;
+  }
   if (!read_small_module(modules.xref, xref) || xref.records.empty()) {
     why = modules.xref + ": not an external spatial reference module that can be read";
     return false;
   }
+  place.system = upper(trimmed(subfield(xref, xref.records[0], "XREF", "RSNM")));
   place.zone = trimmed(subfield(xref, xref.records[0], "XREF", "ZONE"));
   place.datum = upper(trimmed(subfield(xref, xref.records[0], "XREF", "HDAT")));
   if (place.zone.empty()) {

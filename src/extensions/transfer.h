@@ -45,20 +45,28 @@ void find_beside(const std::string& ldef, Modules& found);
 // cannot be read or names none.
 std::string elevation_unit(const std::string& ddsh);
 
+// A decimal number as the IREF module writes a real: digits with an
+// optional sign, point and exponent ("30.0", "1.0E1"); nothing else, not
+// even a hexadecimal one, nor blanks. False when the text is not one.
+bool read_decimal(const std::string& text, double& value);
+
 // The X and Y resolution (metres from one cell to the next) the IREF module
 // gives; false when it cannot be read or gives none, and false with the
 // reason in `problem` when what it gives is not a decimal size from 0.01 m
 // to 100 km.
 bool cell_size(const std::string& iref, double& x, double& y, std::string& problem);
 
-// Where a transfer's quad lies: the UTM position of its top-left cell (the
-// raster definition's spatial address SADR, through the IREF module's scale
-// factors SFAX, SFAY and offsets XORG, YORG), the cell size (IREF XHRS,
-// YHRS), and the zone and horizontal datum (XREF ZONE, HDAT).
+// Where a transfer's quad lies: the UTM position of the centre of its
+// top-left (north-west) cell (the raster definition's spatial address SADR,
+// through the IREF module's scale factors SFAX, SFAY and offsets XORG, YORG;
+// the address is of the cell's centre, or of its top-left corner where the
+// ldef's INTR says TL, and then half a cell from the centre), the cell size
+// (IREF XHRS, YHRS), and the reference system, zone and horizontal datum
+// (XREF RSNM, ZONE, HDAT).
 struct Place {
   double easting = 0, northing = 0;
   double cell_x = 0, cell_y = 0;
-  std::string zone, datum;
+  std::string system, zone, datum;  // "UTM", "12", the datum's code
 };
 
 // False with the reason in `why`, naming the module, when a module that

@@ -31,17 +31,13 @@ height_image::Format height_image::format_of(const std::string& name) {
 }
 
 std::string height_image::world_file_extension(const std::string& image) {
-  switch (format_of(image)) {
-  case Format::png:
-    return "pgw";
-  case Format::pgm:
-    return "pmw";
-  case Format::raw:
-    return lower_extension(image) + "w";
-  case Format::tga:
-    break;
-  }
-  return "tgw";
+  static const char* const kExtensions[][2] = {
+      {"tga", "tgw"}, {"png", "pgw"}, {"pgm", "pmw"}, {"r16", "r16w"}};
+  const std::string extension = lower_extension(image);
+  for (const auto& [own, world] : kExtensions)
+    if (extension == own)
+      return world;
+  return "wld";
 }
 
 void height_image::write(Format format, ByteSink& sink, const HeightRows& heights) {

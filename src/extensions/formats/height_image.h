@@ -25,8 +25,10 @@ enum class Format { tga, png, pgm, raw };
 // .pgm, .r16 or .raw; a TGA for every other name.
 Format format_of(const std::string& name);
 
-// The extension a world file beside an image of the format takes: "tgw",
-// "pgw", "pmw", or the raw image's own extension with a "w" after it.
+// The extension of the world file beside an image, after the image's own
+// (in either letter case): "tgw" for .tga, "pgw" for .png, "pmw" for .pgm,
+// "r16w" for .r16, and "wld", the extension any tool reads, for .raw and
+// every other name.
 std::string world_file_extension(const std::string& image);
 
 void write(Format format, ByteSink& sink, const HeightRows& heights);
