@@ -141,9 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CellValuesOfAnotherShape,
     ::testing::Combine(
         ::testing::Values(
-            Cel0ShapeCase{{"one more field"}, {true, false, false, {}, {}}},
-            Cel0ShapeCase{{"values before the CELL field"}, {false, true, false, {}, {}}},
-            Cel0ShapeCase{{"a described field no record holds"}, {false, false, true, {}, {}}}),
+            Cel0ShapeCase{{"one more field"}, {true, false, false, {}, {}, 6, false}},
+            Cel0ShapeCase{{"values before the CELL field"}, {false, true, false, {}, {}, 6, false}},
+            Cel0ShapeCase{{"a described field no record holds"},
+                          {false, false, true, {}, {}, 6, false}},
+            Cel0ShapeCase{{"a field before the CELL field"},
+                          {false, false, false, {}, {}, 6, true}},
+            Cel0ShapeCase{{"a record identifier of one digit"},
+                          {false, false, false, {}, {}, 1, false}},
+            Cel0ShapeCase{{"a record identifier of eight"},
+                          {false, false, false, {}, {}, 8, false}},
+            Cel0ShapeCase{{"no record identifier"}, {false, false, false, {}, {}, 0, false}}),
         ::testing::Values(QuadKind::thirty_metre, QuadKind::thirty_metre_wide, QuadKind::ten_metre),
         ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader)),
     shape_case_name);

@@ -72,9 +72,12 @@ Field file_control(const std::string& title) {
   return {"0000", "0000;&" + title + kFieldTerminator};
 }
 
-Field record_id(long id) {
+// The record identifier right-aligned in `width` characters (more where
+// the number needs them).
+Field record_id(long id, std::size_t width = 6) {
   std::string text = std::to_string(id);
-  return {"0001", std::string(6 - text.size(), ' ') + text + kFieldTerminator};
+  return {"0001", std::string(width > text.size() ? width - text.size() : 0, ' ') + text +
+                      kFieldTerminator};
 }
 
 std::string subfields(const std::vector<std::string>& values) {
@@ -250,8 +253,12 @@ std::string cel0_records(int rows, int cols, int value_bytes, const std::string&
       description(kValuesTag, "2500;&", "CELL VALUES", "*ELEVATION", format);
   const Field attribute_description =
       description("ATID", "1600;&", "ATTRIBUTE ID", "MODN!RCID", "(A,I)");
-  std::vector<Field> described = {file_control("USGS DEM CELL VALUES"),
-                                  description("0001", "0100;&", "RECORD ID", "", "(I(6))")};
+  std::vector<Field> described = {file_control("USGS DEM CELL VALUES")};
+  if (shape.record_id_width > 0)
+    described.push_back(description("0001", "0100;&", "RECORD ID", "",
+                                    "(I(" + std::to_string(shape.record_id_width) + "))"));
+  if (shape.field_before_cell)
+    described.push_back(attribute_description);
   if (shape.values_before_cell)
     described.push_back(values_description);
   described.push_back(cell_description);
@@ -278,7 +285,11 @@ std::string cel0_records(int rows, int cols, int value_bytes, const std::string&
 
     const Field cell = {"CELL",
                         subfields({"CEL0", right(row + 1, 6), right(row + 1, 6), right(1, 6)})};
-    std::vector<Field> fields = {record_id(row + 1)};
+    std::vector<Field> fields;
+    if (shape.record_id_width > 0)
+      fields.push_back(record_id(row + 1, static_cast<std::size_t>(shape.record_id_width)));
+    if (shape.field_before_cell)
+      fields.push_back({"ATID", subfields({"DDSH", "1"})});
     if (shape.values_before_cell)
       fields.push_back({kValuesTag, values});
     fields.push_back(cell);

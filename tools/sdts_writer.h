@@ -75,7 +75,8 @@ std::string ldef_module(int rows, int cols, const LdefShape& shape);
 
 // What the cel0 data records hold beyond the usual fields 0001, CELL and
 // CVLS in that order, as ISO 8211 allows and other SDTS readers read: one
-// more field, which the descriptive record describes (ATID after CELL);
+// more field, which the descriptive record describes (ATID after CELL, or
+// before it); a record identifier of another width, or none;
 // the values before the CELL field; a field the descriptive record
 // describes but no record holds (ATID, after CVLS). And records that are
 // missing or short: the rows no record is written for, and rows written
@@ -86,6 +87,8 @@ struct Cel0Shape {
   bool unused_field = false;
   std::vector<int> rows_left_out;               // rows counted from 0
   std::vector<std::pair<int, int>> short_rows;  // row, values written
+  int record_id_width = 6;                      // the 0001 field's characters; 0: no such field
+  bool field_before_cell = false;               // ATID between the record identifier and CELL
 };
 
 // The cel0 module: a data descriptive record, then one data record a row,

@@ -136,6 +136,34 @@ bool of_another_shape(std::string_view record, std::size_t base, std::size_t ent
   return cell && values;
 }
 
+// Whether a reused leader's directory (whole, its CELL and CVLS fields
+// there, of the classic entry map) is other than the classic one, whose
+// records after it the classic layout reads: the record identifier of 2 to
+// 7 characters, then the CELL and the CVLS fields, and nothing else.
+bool reused_of_another_shape(std::string_view record, std::size_t base, std::size_t entry) {
+  const auto tag_at = [&record](std::size_t at, const char* tag) {
+    return std::memcmp(record.data() + at, tag, 4) == 0;
+  };
+  if (base < kLeaderBytes + 1 + 2 * entry || record.size() < base ||
+      record[base - 1] != kFieldTerminator || (base - 1 - kLeaderBytes) % entry != 0)
+    return false;
+  bool cell = false, values = false;
+  for (std::size_t at = kLeaderBytes; at < base - 1; at += entry) {
+    cell = cell || tag_at(at, "CELL");
+    values = values || tag_at(at, "CVLS");
+  }
+  if (!cell || !values)
+    return false;
+  std::size_t id_length = 0;  // with its terminator
+  for (std::size_t k = kLeaderBytes + 4; k < kLeaderBytes + 7; ++k)
+    id_length = id_length * 10 + static_cast<std::size_t>(record[k] - '0');
+  const bool classic = base - 1 - kLeaderBytes == 3 * entry && tag_at(kLeaderBytes, "0001") &&
+                       tag_at(kLeaderBytes + entry, "CELL") &&
+                       tag_at(kLeaderBytes + 2 * entry, "CVLS") && id_length >= 3 &&
+                       id_length <= 8;
+  return !classic;
+}
+
 // The base address of a leader of at least 17 bytes: five digits, or 0
 // where it is not.
 std::size_t base_address(std::string_view leader) {
@@ -175,8 +203,10 @@ bool kalveron::record_follows_directory() {
   } else {
     const std::size_t base = base_address(start);
     const std::size_t entry = 4 + 3 + static_cast<std::size_t>(classic_position - '0');
+    const std::string_view record = infile1.peek(base);
     cel0_layout.by_directory =
-        start[23] == '4' && of_another_shape(infile1.peek(base), base, entry);
+        start[23] == '4' && (start[6] == 'R' ? reused_of_another_shape(record, base, entry)
+                                             : of_another_shape(record, base, entry));
   }
   return cel0_layout.by_directory;
 }
