@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "archive.h"
-#include "files.h"
-#include "transfer.h"
+#include "extensions/archive.h"
+#include "extensions/transfer.h"
+#include "platform/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -8,11 +8,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "KALVERON.h"
-#include "console.h"
 #include "console_input.h"
-#include "diagnostics.h"
+#include "converter/KALVERON.h"
 #include "fuzz_input.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "sdts_writer.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "KALVERON.h"
-#include "arguments.h"
-#include "batch.h"
-#include "command_line.h"
-#include "console.h"
-#include "diagnostics.h"
-#include "mosaic.h"
-#include "named_conversion.h"
+#include "converter/KALVERON.h"
+#include "extensions/batch.h"
+#include "extensions/command_line.h"
+#include "extensions/mosaic.h"
+#include "extensions/named_conversion.h"
+#include "platform/arguments.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <sys/stat.h>
 
-#include "archive.h"
+#include "extensions/archive.h"
 #include "sdts_writer.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "decimal_field.h"
+#include "converter/decimal_field.h"
 #include "test_support.h"
 
 using namespace testing_support;

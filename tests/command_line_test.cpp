@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command_line.h"
+#include "extensions/command_line.h"
 #include "sdts_writer.h"
 #include "test_support.h"
 

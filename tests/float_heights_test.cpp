@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "float_heights.h"
+#include "converter/float_heights.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "float_values.h"
+#include "converter/float_values.h"
 
 namespace {
 

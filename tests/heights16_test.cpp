@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "heights16.h"
+#include "converter/heights16.h"
 
 namespace {
 

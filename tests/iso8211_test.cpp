@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "iso8211.h"
+#include "converter/iso8211.h"
 #include "sdts_writer.h"
 #include "test_support.h"
 

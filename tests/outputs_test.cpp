@@ -14,10 +14,10 @@
 #include <set>
 #include <thread>
 
+#include "extensions/mosaic.h"
+#include "extensions/named_conversion.h"
 #include "failing_allocations.h"
-#include "files.h"
-#include "mosaic.h"
-#include "named_conversion.h"
+#include "platform/files.h"
 #include "sdts_writer.h"
 #include "test_support.h"
 

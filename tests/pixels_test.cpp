@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "cell_values.h"
-#include "pixels.h"
+#include "converter/cell_values.h"
+#include "converter/pixels.h"
 
 namespace {
 

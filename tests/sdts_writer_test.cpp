@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "case_names.h"
-#include "iso8211.h"
+#include "converter/iso8211.h"
 #include "sdts_writer.h"
 #include "test_support.h"
 

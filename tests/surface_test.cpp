@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cell_values.h"
-#include "surface.h"
+#include "converter/cell_values.h"
+#include "extensions/surface.h"
 
 namespace {
 

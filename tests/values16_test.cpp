@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "values16.h"
+#include "converter/values16.h"
 
 namespace {
 

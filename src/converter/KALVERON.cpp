@@ -1,13 +1,13 @@
 // The converter's life: starting values, the stages of one run in their fixed
 // order, and the release of everything at the end.
-#include "KALVERON.h"
+#include "converter/KALVERON.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "console.h"
-#include "diagnostics.h"
-#include "low16.h"
+#include "converter/low16.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
 
 kalveron::kalveron(starting_values_only_t)
     : raw_array(nullptr), processed_array(nullptr), mirror_array(nullptr), float_array(nullptr),

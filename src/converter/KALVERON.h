@@ -36,9 +36,9 @@
 #include <string_view>
 #include <vector>
 
-#include "files.h"
-#include "height_rows.h"
-#include "iso8211.h"
+#include "converter/height_rows.h"
+#include "converter/iso8211.h"
+#include "platform/files.h"
 
 // Selects the constructor that only sets the starting values and runs
 // nothing: used by tests that drive single stages.

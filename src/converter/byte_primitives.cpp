@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "KALVERON.h"
-#include "decimal_field.h"
-#include "diagnostics.h"
-#include "iso8211.h"
+#include "converter/KALVERON.h"
+#include "converter/decimal_field.h"
+#include "converter/iso8211.h"
+#include "platform/diagnostics.h"
 
 using decimal_field::read_fixed_field;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files.h"
+#include "platform/files.h"
 
 class ByteSink {
 public:

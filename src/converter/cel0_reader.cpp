@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "KALVERON.h"
-#include "diagnostics.h"
-#include "iso8211.h"
+#include "converter/KALVERON.h"
+#include "converter/iso8211.h"
+#include "platform/diagnostics.h"
 
 // What a record that cannot be followed has wrong, as the warning says it.
 const char* kalveron::stop_reason(RecordStop stop) {

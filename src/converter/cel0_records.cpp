@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "KALVERON.h"
-#include "cell_values.h"
-#include "decimal_field.h"
-#include "float_values.h"
-#include "iso8211.h"
-#include "low16.h"
-#include "values16.h"
+#include "converter/KALVERON.h"
+#include "converter/cell_values.h"
+#include "converter/decimal_field.h"
+#include "converter/float_values.h"
+#include "converter/iso8211.h"
+#include "converter/low16.h"
+#include "converter/values16.h"
 
 using decimal_field::DecimalField;
 using decimal_field::read_fixed_field;
@@ -159,8 +159,7 @@ bool reused_of_another_shape(std::string_view record, std::size_t base, std::siz
     id_length = id_length * 10 + static_cast<std::size_t>(record[k] - '0');
   const bool classic = base - 1 - kLeaderBytes == 3 * entry && tag_at(kLeaderBytes, "0001") &&
                        tag_at(kLeaderBytes + entry, "CELL") &&
-                       tag_at(kLeaderBytes + 2 * entry, "CVLS") && id_length >= 3 &&
-                       id_length <= 8;
+                       tag_at(kLeaderBytes + 2 * entry, "CVLS") && id_length >= 3 && id_length <= 8;
   return !classic;
 }
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "files.h"
-#include "low16.h"
+#include "converter/low16.h"
+#include "platform/files.h"
 
 namespace decimal_field {
 

@@ -1,13 +1,13 @@
 // What the user sees before the conversion: the welcome box and the three
 // questions for file names, each asked again until the named file opens.
-#include "KALVERON.h"
+#include "converter/KALVERON.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "console.h"
-#include "diagnostics.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
 
 namespace {
 

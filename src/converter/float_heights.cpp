@@ -3,12 +3,12 @@
 // multiplies, divides and clamps them as the plain loop does each one,
 // truncates them to 32-bit integers and narrows those to 16 bits; the lanes
 // whose elevation is not valid take the void height.
-#include "float_heights.h"
+#include "converter/float_heights.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "cell_values.h"
+#include "converter/cell_values.h"
 
 // x86-64 only: on 32-bit x86 the plain loop's doubles may be the x87's
 // extended ones, which the vectors' are not.

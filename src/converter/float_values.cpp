@@ -6,14 +6,14 @@
 // fold in another order than the plain loop's; they agree to the bit except
 // where the range ends at zero, whose two signs compare equal: such a
 // record's range is taken again plainly.
-#include "float_values.h"
+#include "converter/float_values.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "cell_values.h"
+#include "converter/cell_values.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -7,14 +7,14 @@
 #include <new>
 #include <vector>
 
-#include "KALVERON.h"
-#include "cell_values.h"
-#include "console.h"
-#include "diagnostics.h"
-#include "float_heights.h"
-#include "heights16.h"
-#include "low16.h"
-#include "pages.h"
+#include "converter/KALVERON.h"
+#include "converter/cell_values.h"
+#include "converter/float_heights.h"
+#include "converter/heights16.h"
+#include "converter/low16.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
+#include "platform/pages.h"
 
 // The intercept is computed in x87 double-extended precision, whose last bits
 // decide how some whole-number heights truncate.

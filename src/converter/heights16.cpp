@@ -13,12 +13,12 @@
 // table, the heights of those inside it are gathered (void lanes get the
 // void height without a load) and narrowed to 16 bits; eight among which
 // one is valid but outside the table go the plain way.
-#include "heights16.h"
+#include "converter/heights16.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "cell_values.h"
+#include "converter/cell_values.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -10,7 +10,7 @@
 // terminator 0x1E. A field describing data is its controls, its name, then
 // after unit terminators (0x1F) the subfield labels and the format controls,
 // and it ends in 0x1E.
-#include "iso8211.h"
+#include "converter/iso8211.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "KALVERON.h"
-#include "console.h"
-#include "decimal_field.h"
-#include "diagnostics.h"
-#include "iso8211.h"
+#include "converter/KALVERON.h"
+#include "converter/decimal_field.h"
+#include "converter/iso8211.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 // clears. SSSE3 makes eight pixels in two shuffles of one vector; AVX2
 // sixteen, the 48 bytes as a vector of 32 and one of 16, each half of the
 // first shuffled from its own window of the heights.
-#include "pixels.h"
+#include "converter/pixels.h"
 
-#include "cell_values.h"
+#include "converter/cell_values.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

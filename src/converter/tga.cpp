@@ -1,12 +1,12 @@
 // The TGA's header and its pixels over a byte sink. The packing itself is
 // pixels.h.
-#include "tga.h"
+#include "converter/tga.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "pixels.h"
+#include "converter/pixels.h"
 
 std::array<std::uint8_t, tga::kHeaderBytes> tga::header(int rows, int cols) {
   return {0,  // no image ID

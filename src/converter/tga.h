@@ -10,8 +10,8 @@
 #include <array>
 #include <cstdint>
 
-#include "byte_sink.h"
-#include "height_rows.h"
+#include "converter/byte_sink.h"
+#include "converter/height_rows.h"
 
 namespace tga {
 

@@ -1,9 +1,9 @@
 // The height field as an uncompressed 24-bit TGA image (tga.h): the
 // header, field by field, and the pixels through the writer every form
 // shares.
-#include "KALVERON.h"
-#include "byte_sink.h"
-#include "tga.h"
+#include "converter/KALVERON.h"
+#include "converter/byte_sink.h"
+#include "converter/tga.h"
 
 // The writer's blocks of a megabyte, less the header for the first, go to
 // the file without a copy through its buffer.

@@ -3,12 +3,12 @@
 // in two registers of as many lanes: a value below -1000 stands in as the
 // largest value for the lowest and the smallest for the highest, so that it
 // moves neither; the lanes are folded into one at the end.
-#include "values16.h"
+#include "converter/values16.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "cell_values.h"
+#include "converter/cell_values.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

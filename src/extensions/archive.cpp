@@ -13,15 +13,15 @@
 // the inflated bytes are bounded by the gzip stream's own size, so no
 // stream can take memory out of proportion to it: the members are the
 // archive's bytes once more, and nothing else is kept of it.
-#include "archive.h"
+#include "extensions/archive.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <zlib.h>
 
-#include "files.h"
-#include "paths.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // A batch of transfers, one image each in one folder. Each conversion is a
 // run of its own (diagnostics start clean for each); the batch keeps their
 // outcomes.
-#include "batch.h"
+#include "extensions/batch.h"
 
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <set>
 
-#include "archive.h"
-#include "console.h"
-#include "diagnostics.h"
-#include "files.h"
-#include "named_conversion.h"
-#include "outputs.h"
-#include "paths.h"
+#include "extensions/archive.h"
+#include "extensions/named_conversion.h"
+#include "extensions/outputs.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 using paths::in_folder;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mosaic.h"
+#include "extensions/mosaic.h"
 
 namespace batch {
 

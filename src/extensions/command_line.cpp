@@ -1,11 +1,11 @@
 // The command line. Options come before, between or after the names; "--"
 // ends them, so that a name may start with a dash.
-#include "command_line.h"
+#include "extensions/command_line.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "arguments.h"
+#include "platform/arguments.h"
 
 #ifndef KALVERON_VERSION
 #define KALVERON_VERSION "unknown"

@@ -7,7 +7,7 @@
 // whole's elevations are 16-bit and the 16-bit arithmetic follows; else
 // they are single-precision numbers (16-bit elevations are exact in them)
 // and the float arithmetic follows.
-#include "mosaic.h"
+#include "extensions/mosaic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,17 +18,17 @@
 #include <utility>
 #include <vector>
 
-#include "KALVERON.h"
-#include "cell_values.h"
-#include "console.h"
-#include "diagnostics.h"
-#include "float_values.h"
-#include "iso8211.h"
-#include "named_conversion.h"
-#include "outputs.h"
-#include "scene.h"
-#include "transfer.h"
-#include "world_file.h"
+#include "converter/KALVERON.h"
+#include "converter/cell_values.h"
+#include "converter/float_values.h"
+#include "converter/iso8211.h"
+#include "extensions/named_conversion.h"
+#include "extensions/outputs.h"
+#include "extensions/scene.h"
+#include "extensions/transfer.h"
+#include "extensions/world_file.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "outputs.h"
+#include "extensions/outputs.h"
 
 namespace mosaic {
 

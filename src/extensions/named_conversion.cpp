@@ -2,20 +2,20 @@
 // transfer (a folder, a catalog or an archive) and an optional OUT; the
 // checks made before anything is written, and the world file and the scene
 // after the image.
-#include "named_conversion.h"
+#include "extensions/named_conversion.h"
 
 #include <cstdio>
 
-#include "KALVERON.h"
-#include "archive.h"
-#include "console.h"
-#include "diagnostics.h"
-#include "files.h"
-#include "outputs.h"
-#include "paths.h"
-#include "scene.h"
-#include "transfer.h"
-#include "world_file.h"
+#include "converter/KALVERON.h"
+#include "extensions/archive.h"
+#include "extensions/outputs.h"
+#include "extensions/scene.h"
+#include "extensions/transfer.h"
+#include "extensions/world_file.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "KALVERON.h"
-#include "outputs.h"
-#include "scene.h"
-#include "transfer.h"
+#include "converter/KALVERON.h"
+#include "extensions/outputs.h"
+#include "extensions/scene.h"
+#include "extensions/transfer.h"
 
 namespace named_conversion {
 

@@ -2,20 +2,20 @@
 // commit of the set they are written as. What a file is comes from its
 // first bytes and its size: a TGA's 18-byte header gives the size of its
 // image, a PGM's text header too, a scene of ours opens with its comment.
-#include "outputs.h"
+#include "extensions/outputs.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
-#include "console.h"
-#include "diagnostics.h"
-#include "files.h"
-#include "height_image.h"
-#include "paths.h"
-#include "scene.h"
-#include "world_file.h"
+#include "extensions/formats/height_image.h"
+#include "extensions/scene.h"
+#include "extensions/world_file.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "byte_sink.h"
-#include "files.h"
-#include "height_rows.h"
-#include "transfer.h"
+#include "converter/byte_sink.h"
+#include "converter/height_rows.h"
+#include "extensions/transfer.h"
+#include "platform/files.h"
 
 namespace outputs {
 

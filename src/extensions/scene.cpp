@@ -5,7 +5,7 @@
 // declares it and then includes this one, takes effect. Declared
 // TerrainOnly, the scene declares Terrain and its numbers and adds nothing
 // else to the picture.
-#include "scene.h"
+#include "extensions/scene.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "diagnostics.h"
-#include "outputs.h"
-#include "paths.h"
-#include "scene_shape.h"
-#include "surface.h"
-#include "tga.h"
+#include "converter/tga.h"
+#include "extensions/outputs.h"
+#include "extensions/scene_shape.h"
+#include "extensions/surface.h"
+#include "platform/diagnostics.h"
+#include "platform/paths.h"
 
 namespace {
 

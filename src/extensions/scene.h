@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "height_rows.h"
+#include "converter/height_rows.h"
 
 namespace scene {
 

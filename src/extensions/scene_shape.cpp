@@ -1,6 +1,6 @@
 // The outline of the valid cells (a convex hull of their squares), the
 // highest cells of blocks of the grid and the lake.
-#include "scene_shape.h"
+#include "extensions/scene_shape.h"
 
 #include <algorithm>
 

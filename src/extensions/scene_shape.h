@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "surface.h"
+#include "extensions/surface.h"
 
 namespace scene_shape {
 

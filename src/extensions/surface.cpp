@@ -2,11 +2,11 @@
 // every valid cell at once: a void cell takes the height of the neighbour
 // that reached it first, so each gets the height of a valid cell the fewest
 // steps away, and the pass touches each cell once.
-#include "surface.h"
+#include "extensions/surface.h"
 
 #include <cstddef>
 
-#include "cell_values.h"
+#include "converter/cell_values.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 // YORG make UTM metres (the cell's centre, or the point of it the layer
 // definition's INTR names), and its external spatial reference (XREF) the
 // UTM zone and datum: where the quad lies.
-#include "transfer.h"
+#include "extensions/transfer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,9 +20,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "files.h"
-#include "iso8211.h"
-#include "paths.h"
+#include "converter/iso8211.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // standard library's shortest exact conversion (std::to_chars), which
 // knows no locale and is the same on every system: the same bytes on Linux
 // and on Windows, and the number read back is the number written.
-#include "world_file.h"
+#include "extensions/world_file.h"
 
 #include <charconv>
 #include <cstdint>
 
-#include "diagnostics.h"
-#include "height_image.h"
-#include "outputs.h"
-#include "paths.h"
+#include "extensions/formats/height_image.h"
+#include "extensions/outputs.h"
+#include "platform/diagnostics.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "transfer.h"
+#include "extensions/transfer.h"
 
 namespace world_file {
 

@@ -1,6 +1,6 @@
 // The command line of a POSIX process: its bytes, already as the files are
 // named.
-#include "arguments.h"
+#include "platform/arguments.h"
 
 std::vector<std::string> arguments::of_process(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);

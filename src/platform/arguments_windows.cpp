@@ -2,7 +2,7 @@
 // argv the C runtime makes is in the ANSI code page, which loses every
 // letter outside it. Neither cmd nor PowerShell expands `*` and `?` for a
 // program, so the program does, as Windows programs do.
-#include "arguments.h"
+#include "platform/arguments.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +10,8 @@
 
 #include <shellapi.h>
 
-#include "paths.h"
-#include "windows_text.h"
+#include "platform/paths.h"
+#include "platform/windows_text.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The console: text out to standard output, whole lines in from standard
 // input through a buffer of our own, and the key wait handed to the
 // terminal the lines come from.
-#include "console.h"
+#include "platform/console.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
-#include "console_system.h"
-#include "terminal.h"
+#include "platform/console_system.h"
+#include "platform/terminal.h"
 
 namespace {
 

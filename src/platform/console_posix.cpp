@@ -3,8 +3,8 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "console.h"
-#include "console_system.h"
+#include "platform/console.h"
+#include "platform/console_system.h"
 
 void console::prepare_streams() {}
 

@@ -9,9 +9,9 @@
 #include <io.h>
 #include <windows.h>
 
-#include "console.h"
-#include "console_system.h"
-#include "windows_text.h"
+#include "platform/console.h"
+#include "platform/console_system.h"
+#include "platform/windows_text.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The run's outcome: one-line problem reports on standard error, kept in
 // order with the console, and the exit status they decide.
-#include "diagnostics.h"
+#include "platform/diagnostics.h"
 
 #include <cstdarg>
 
-#include "console.h"
-#include "terminal.h"
+#include "platform/console.h"
+#include "platform/terminal.h"
 
 namespace {
 

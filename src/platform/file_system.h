@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
+#include "platform/files.h"
 
 namespace file_system {
 

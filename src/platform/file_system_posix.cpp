@@ -1,7 +1,7 @@
 // Files on POSIX systems: descriptors of open(2), stat(2) for what a name
 // is, mkstemp(3) for the temporary outputs and rename(2) to put them in
 // place, sigaction(2) for the signals that end the process.
-#include "file_system.h"
+#include "platform/file_system.h"
 
 #include <cerrno>
 #include <climits>

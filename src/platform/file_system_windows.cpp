@@ -3,7 +3,7 @@
 // break, no end of file at a 0x1A byte); the volume serial number and file
 // index to tell one file from another; MoveFileExW to put an output in
 // place; a console control handler for Ctrl-C and Ctrl-Break.
-#include "file_system.h"
+#include "platform/file_system.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,8 +15,8 @@
 #include <memory>
 #include <windows.h>
 
-#include "paths.h"
-#include "windows_text.h"
+#include "platform/paths.h"
+#include "platform/windows_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // reads of the modules, the block writes of the image, and their failures;
 // outputs written to a temporary file and renamed into place when whole,
 // removed on an ending signal; the folders of archives held in memory.
-#include "files.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +11,8 @@
 #include <map>
 #include <new>
 
-#include "file_system.h"
-#include "paths.h"
+#include "platform/file_system.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Blocks aligned to 2 MiB, their whole huge pages advised to be backed by
 // huge pages (Linux's transparent huge pages).
-#include "pages.h"
+#include "platform/pages.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Blocks from the process's heap. Windows gives large pages only to a
 // process holding the "lock pages in memory" privilege, which a converter
 // has no reason to ask for.
-#include "pages.h"
+#include "platform/pages.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Names of files split and joined on the separators of the platform.
-#include "paths.h"
+#include "platform/paths.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 // The one key press, read from a terminal switched out of line editing and
 // echo for the wait, with the settings put back on return and by the
 // handlers of the signals that can end or suspend the process meanwhile.
-#include "terminal.h"
+#include "platform/terminal.h"
 
 #include <cerrno>
 #include <csignal>

@@ -3,7 +3,7 @@
 // itself (CONIN$), never a redirected input. Line input and echo are off
 // for the wait and put back on return and by a console control handler when
 // Ctrl-C or Ctrl-Break ends the process meanwhile.
-#include "terminal.h"
+#include "platform/terminal.h"
 
 #include <io.h>
 #include <windows.h>

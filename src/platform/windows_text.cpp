@@ -1,5 +1,5 @@
 // UTF-8 to UTF-16 and back through the Windows API; Windows errors as errno.
-#include "windows_text.h"
+#include "platform/windows_text.h"
 
 #include <cerrno>
 #include <windows.h>

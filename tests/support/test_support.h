@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "KALVERON.h"
 #include "case_names.h"
-#include "console.h"
-#include "diagnostics.h"
+#include "converter/KALVERON.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
 #include "sdts_writer.h"
 #include "tga_layout.h"
 

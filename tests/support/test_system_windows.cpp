@@ -14,7 +14,7 @@
 #include <windows.h>
 
 #include "console_input.h"
-#include "windows_text.h"
+#include "platform/windows_text.h"
 
 namespace testing_support {
 namespace {

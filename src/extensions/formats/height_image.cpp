@@ -1,10 +1,10 @@
 // The format an image's name asks for, and the writer of each.
-#include "height_image.h"
+#include "extensions/formats/height_image.h"
 
 #include <cctype>
 
-#include "paths.h"
-#include "tga.h"
+#include "converter/tga.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "byte_sink.h"
-#include "height_rows.h"
+#include "converter/byte_sink.h"
+#include "converter/height_rows.h"
 
 namespace height_image {
 

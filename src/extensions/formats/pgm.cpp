@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cell_values.h"
-#include "height_image.h"
+#include "converter/cell_values.h"
+#include "extensions/formats/height_image.h"
 
 void height_image::write_pgm(ByteSink& sink, const HeightRows& heights) {
   const int cols = heights.cols > 0 ? heights.cols : 0;

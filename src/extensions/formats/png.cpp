@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cell_values.h"
-#include "height_image.h"
+#include "converter/cell_values.h"
+#include "extensions/formats/height_image.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "cell_values.h"
-#include "height_image.h"
+#include "converter/cell_values.h"
+#include "extensions/formats/height_image.h"
 
 void height_image::write_raw(ByteSink& sink, const HeightRows& heights) {
   const int cols = heights.cols > 0 ? heights.cols : 0;
