@@ -20,9 +20,9 @@ namespace {
 
 // The range a command line gives, or none; false (reported, the exit status
 // 2) when it is not one.
-bool range_of(const command_line::Request& request, mosaic::Range& range) {
+bool range_of(const command_line::Request& request, elevation_range::Range& range) {
   std::string why;
-  if (request.range.empty() || mosaic::parse_range(request.range, range, why))
+  if (request.range.empty() || elevation_range::parse(request.range, range, why))
     return true;
   std::fputs(command_line::wrong_line(why).c_str(), stderr);
   return false;
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
       std::fputs(command_line::wrong_line(request.problem).c_str(), stderr);
       return 2;
     case command_line::Form::convert: {
-      mosaic::Range range;
+      elevation_range::Range range;
       if (!range_of(request, range))
         return 2;
       if (!range.given)
@@ -70,14 +70,14 @@ int main(int argc, char** argv) {
       break;
     }
     case command_line::Form::batch: {
-      mosaic::Range range;
+      elevation_range::Range range;
       if (!range_of(request, range))
         return 2;
       return batch::run(request.output_dir, request.names, request.scenes, request.world_file,
                         range);
     }
     case command_line::Form::mosaic: {
-      mosaic::Range range;
+      elevation_range::Range range;
       if (!range_of(request, range))
         return 2;
       mosaic::run(request.mosaic, request.scene, request.world_file, request.names, range,

@@ -493,9 +493,9 @@ TEST_P(MemoryRunsOut, AtEachAllocationLeavesTheEarlierSetOrTheTrueOne) {
   ASSERT_NE(reports, nullptr);
   diagnostics::use_stream(reports);
   ConsoleCapture console;
-  mosaic::Range range;
+  elevation_range::Range range;
   std::string why;
-  ASSERT_TRUE(!c.range || mosaic::parse_range(c.range, range, why)) << why;
+  ASSERT_TRUE(!c.range || elevation_range::parse(c.range, range, why)) << why;
   const auto convert = [&](const char* folder) {
     diagnostics::begin_run();
     const std::string scene = c.scene ? dir.file("sc.pov") : "";

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "extensions/archive.h"
+#include "extensions/mosaic.h"
 #include "extensions/named_conversion.h"
 #include "extensions/outputs.h"
 #include "platform/console.h"
@@ -52,7 +53,7 @@ bool claim(const std::vector<outputs::Output>& outputs, std::set<std::string>& w
 }  // namespace
 
 int batch::run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes,
-               bool worlds, const mosaic::Range& range) {
+               bool worlds, const elevation_range::Range& range) {
   if (!files::make_folders(folder)) {
     diagnostics::error("%s: the folder cannot be made (%s)", folder.c_str(), std::strerror(errno));
     return 1;

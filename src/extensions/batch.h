@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "extensions/mosaic.h"
+#include "extensions/range.h"
 
 namespace batch {
 
@@ -25,7 +25,7 @@ std::string image_name(const std::string& transfer);
 // With a range given, each is mapped from it. Gives the exit status: 1 when
 // any failed.
 int run(const std::string& folder, const std::vector<std::string>& transfers, bool scenes,
-        bool worlds, const mosaic::Range& range);
+        bool worlds, const elevation_range::Range& range);
 
 }  // namespace batch
 

@@ -300,7 +300,8 @@ template <class To> To as_cell(float value) {
 // yet, a cell at a time in order, the range found and the clamping done as
 // each is copied.
 template <class From, class To>
-void copy_row(const From* from, To* to, int cols, const mosaic::Range& range, Found& found) {
+void copy_row(const From* from, To* to, int cols, const elevation_range::Range& range,
+              Found& found) {
   for (int j = 0; j < cols; ++j) {
     if (!has_a_value(from[j]))
       continue;
@@ -325,8 +326,8 @@ void copy_row(const From* from, To* to, int cols, const mosaic::Range& range, Fo
 // Reads the quad's rows and copies each cell that holds a value into the
 // whole where none is yet: the quads named first keep theirs. With a range
 // given, elevations beyond it are taken as its ends.
-bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage, const mosaic::Range& range,
-               Found& found, KeptWarnings& kept) {
+bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage,
+               const elevation_range::Range& range, Found& found, KeptWarnings& kept) {
   kept.note();
   kalveron reader{starting_values_only};
   reader.holds_the_console = false;
@@ -370,8 +371,8 @@ bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage, const mosa
 }
 
 // The range the whole is scaled by: the data's own, or the one given.
-void set_range(kalveron& whole, const mosaic::Range& range, const mosaic::Range& as_given,
-               const Found& found) {
+void set_range(kalveron& whole, const elevation_range::Range& range,
+               const elevation_range::Range& as_given, const Found& found) {
   const float lowest = range.given ? static_cast<float>(range.low) : found.lowest;
   const float highest = range.given ? static_cast<float>(range.high) : found.highest;
   if (lowest > highest)
@@ -393,7 +394,7 @@ void set_range(kalveron& whole, const mosaic::Range& range, const mosaic::Range&
 // scale. The scaling voids those ends as it voids every elevation there;
 // they are drawn here, and a 16-bit quad's cells are made valid for its
 // scene.
-void draw_the_ends_of_a_void_range(kalveron& whole, const mosaic::Range& range) {
+void draw_the_ends_of_a_void_range(kalveron& whole, const elevation_range::Range& range) {
   constexpr std::uint16_t kTop = 60000;
   const float high_float = static_cast<float>(range.high);
   const std::int16_t high_16 = as_cell<std::int16_t>(high_float);
@@ -414,7 +415,7 @@ void draw_the_ends_of_a_void_range(kalveron& whole, const mosaic::Range& range) 
 }
 
 // A range a 30 m quad's whole metres can be scaled by.
-bool range_fits_16_bits(const mosaic::Range& range) {
+bool range_fits_16_bits(const elevation_range::Range& range) {
   if (!range.given || (range.low == std::floor(range.low) && range.high == std::floor(range.high) &&
                        range.low >= -32767 && range.high <= 32767))
     return true;
@@ -425,34 +426,6 @@ bool range_fits_16_bits(const mosaic::Range& range) {
 }
 
 }  // namespace
-
-bool mosaic::parse_range(const std::string& text, Range& range, std::string& why) {
-  range.given = false;
-  range.text = text;
-  const std::size_t colon = text.find(':');
-  const std::string low = text.substr(0, colon);
-  const std::string high = colon == std::string::npos ? "" : text.substr(colon + 1);
-  char* low_end = nullptr;
-  char* high_end = nullptr;
-  range.low = std::strtod(low.c_str(), &low_end);
-  range.high = std::strtod(high.c_str(), &high_end);
-  auto decimal = [](const std::string& text) {
-    return !text.empty() && text.find_first_not_of("+-.0123456789eE") == std::string::npos;
-  };
-  const std::string named = "--range " + text + ": ";
-  if (colon == std::string::npos || !decimal(low) || !decimal(high) || *low_end != '\0' ||
-      *high_end != '\0' || !std::isfinite(range.low) || !std::isfinite(range.high))
-    why = named + "not LOW:HIGH, two numbers of metres";
-  else if (!(range.low < range.high))
-    why = named + "LOW must lie below HIGH";
-  else if (!(range.low > -1000))  // elevations that count lie above -1000
-    why = named + "LOW must lie above -1000 m, where the void begins";
-  else if (!(range.high < 1e6))
-    why = named + "HIGH must lie below 1000000 m";
-  else
-    range.given = true;
-  return range.given;
-}
 
 namespace {
 
@@ -489,13 +462,13 @@ bool check_quads(std::vector<Quad>& quads, const std::string& output, const std:
 }
 
 void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
-             bool world, const mosaic::Range& range, KeptWarnings& kept);
+             bool world, const elevation_range::Range& range, KeptWarnings& kept);
 
 }  // namespace
 
 void mosaic::run(const std::string& image, const std::string& scene, bool world,
-                 const std::vector<std::string>& transfers, const Range& range, outputs::Form form,
-                 const std::string& heading) {
+                 const std::vector<std::string>& transfers, const elevation_range::Range& range,
+                 outputs::Form form, const std::string& heading) {
   std::string output = image;
   std::vector<Quad> quads;
   KeptWarnings kept;
@@ -524,7 +497,7 @@ void mosaic::run(const std::string& image, const std::string& scene, bool world,
 }
 
 void mosaic::run_files(const std::string& ldef, const std::string& cel0, const std::string& output,
-                       const std::string& scene, bool world, const Range& range) {
+                       const std::string& scene, bool world, const elevation_range::Range& range) {
   Quad quad;
   quad.transfer = ldef;
   transfer::find_beside(ldef, quad.modules);
@@ -542,14 +515,14 @@ void mosaic::run_files(const std::string& ldef, const std::string& cel0, const s
 namespace {
 
 void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
-             bool world, const mosaic::Range& given_range, KeptWarnings& kept) {
+             bool world, const elevation_range::Range& given_range, KeptWarnings& kept) {
   long rows = quads.empty() ? 0 : quads[0].rows, cols = quads.empty() ? 0 : quads[0].cols;
   bool floats = false;
   for (const Quad& quad : quads)
     floats = floats || quad.ten_metre;
   // The range is given in metres; the elevations of a quad in feet are
   // mapped from it in feet, to the whole foot for 16-bit ones.
-  mosaic::Range range = given_range;
+  elevation_range::Range range = given_range;
   if (range.given && !quads.empty() && unit_of(quads[0].unit) == "FEET") {
     range.low /= 0.3048;
     range.high /= 0.3048;

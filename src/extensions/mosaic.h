@@ -9,20 +9,9 @@
 #include <vector>
 
 #include "extensions/outputs.h"
+#include "extensions/range.h"
 
 namespace mosaic {
-
-// The elevations, in metres, the linear map runs between instead of the
-// data's own lowest and highest (--range LOW:HIGH).
-struct Range {
-  bool given = false;
-  double low = 0, high = 0;
-  std::string text;  // LOW:HIGH as the command line gave it
-};
-
-// LOW:HIGH, two decimal numbers of metres, LOW below HIGH, above -1000 and
-// below 1000000; false with the reason, naming the range, in `why` when not.
-bool parse_range(const std::string& text, Range& range, std::string& why);
 
 // Converts the transfers into one image `output` (and the scene `scene`
 // unless it is "", and with `world` the image's world file and .prj; a lone
@@ -36,12 +25,12 @@ bool parse_range(const std::string& text, Range& range, std::string& why);
 // refusal points) and written as one set; `heading` as named_conversion::run
 // has it. Problems are reported; the outcome is diagnostics'.
 void run(const std::string& output, const std::string& scene, bool world,
-         const std::vector<std::string>& transfers, const Range& range, outputs::Form form,
-         const std::string& heading = "");
+         const std::vector<std::string>& transfers, const elevation_range::Range& range,
+         outputs::Form form, const std::string& heading = "");
 
 // The same for a lone quad named by its two modules (LDEF CEL0 OUT).
 void run_files(const std::string& ldef, const std::string& cel0, const std::string& output,
-               const std::string& scene, bool world, const Range& range);
+               const std::string& scene, bool world, const elevation_range::Range& range);
 
 }  // namespace mosaic
 
