@@ -1,6 +1,8 @@
 // Binary files read and written in large blocks through descriptors of our
 // own: the modules read a byte or a block at a time, the image written a
-// block at a time, every failure kept for the caller to report.
+// block at a time, every failure kept for the caller to report. The inputs,
+// the folders held in memory and the names are in files.cpp; the outputs
+// and their sets in output_files.cpp.
 #ifndef KALVERON_FILES_H
 #define KALVERON_FILES_H
 
