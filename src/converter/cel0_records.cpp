@@ -1,6 +1,6 @@
 // One cel0 data record into its grid row: in the two classic layouts of the
 // 30 m quads, walked with the byte primitives, or read whole through its
-// leader's directory.
+// leader's directory; and the row of the grid a record belongs in.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +15,9 @@
 #include "converter/float_values.h"
 #include "converter/iso8211.h"
 #include "converter/low16.h"
+#include "converter/row_numbers.h"
 #include "converter/values16.h"
+#include "platform/diagnostics.h"
 
 using decimal_field::DecimalField;
 using decimal_field::read_fixed_field;
@@ -524,4 +526,52 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
     keep_shortest(data_elements);
   keep_range16(lowest, highest);
   return RecordStop::none;
+}
+
+// The row a record of the grid belongs in, by the row number (ROWI) of its
+// CELL field: a record is placed in its own row whatever its place in the
+// module. One whose row number cannot be read, lies outside the grid or
+// repeats an earlier record's is left out (nrows: no row), and reported. A
+// module whose records carry no row numbers, and the records beyond the
+// grid, are placed in their order.
+std::int16_t kalveron::placed_row(std::string_view cell_field, std::int16_t row_index) {
+  if (!cel0_layout.has_row_numbers || row_index < 0 || infile1.at_end())
+    return row_index;  // a record the end of the file cuts short is reported as such
+  // A record after the grid's count of them may still be one of its rows
+  // (an earlier one repeated a row): it is placed where it is free, and
+  // left out silently, as beyond the grid, where not.
+  const bool beyond = row_index >= nrows;
+  std::string_view text = iso8211::subfield_at(cel0_layout.row_number, cell_field);
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(' ');
+  text =
+      first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
+  long row = 0;
+  bool digits = !text.empty() && text.size() <= 9;
+  for (char c : text) {
+    digits = digits && c >= '0' && c <= '9';
+    row = digits ? row * 10 + (c - '0') : row;
+  }
+  std::string why;
+  if (!digits)
+    why = "has no row number (ROWI) that can be read";
+  else if (row < 1 || row > nrows)
+    why = "gives row " + std::to_string(row) + ", outside the grid's " + std::to_string(nrows) +
+          " rows";
+  else if (cel0_layout.rows_placed.size() == static_cast<std::size_t>(nrows) &&
+           cel0_layout.rows_placed[row - 1])
+    why = "gives row " + std::to_string(row) + ", which an earlier record gave";
+  if (why.empty()) {
+    if (cel0_layout.rows_placed.size() != static_cast<std::size_t>(nrows))
+      cel0_layout.rows_placed.resize(nrows, false);
+    cel0_layout.rows_placed[row - 1] = true;
+    cel0_layout.placed_beyond += beyond;
+    return static_cast<std::int16_t>(row - 1);
+  }
+  if (beyond)
+    return nrows;
+  if (++cel0_layout.left_out <= kRowNumberReports)
+    diagnostics::warning("%s: record %d of %d %s; it is left out", cel0_name, row_index + 1, nrows,
+                         why.c_str());
+  return nrows;
 }
