@@ -92,9 +92,9 @@ void files::OutputSet::remove_from(std::size_t first) {
 // ends the run once they are made, or undone. Each earlier file is kept
 // under a second name until every output has its own, so that a rename that
 // fails part way puts the earlier ones back (where the file system has no
-// second names, the outputs before the failure stay in place). What the
-// renames need is allocated before the first: from then on nothing throws
-// that is not caught.
+// second names, the outputs before the failure stay in place); the last
+// needs none, nor a set of one. What the renames need is allocated before
+// the first: from then on nothing throws that is not caught.
 bool files::OutputSet::commit(std::string& failed) {
   const std::size_t count = held_.size();
   std::vector<std::string> earlier(count);  // the second names, "" where none was given
@@ -107,7 +107,8 @@ bool files::OutputSet::commit(std::string& failed) {
   try {
     for (; k < count; ++k) {
       const char* const target = held_[k].target.c_str();
-      if (file_system::kind_of(target) == Kind::regular) {
+      // The last file's rename is the last step: nothing after it can fail.
+      if (k + 1 < count && file_system::kind_of(target) == Kind::regular) {
         kept[k] = file_system::second_name(target, &earlier[k][0]);
         lost[k] = !kept[k];
       }
