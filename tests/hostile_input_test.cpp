@@ -650,7 +650,7 @@ TEST_P(RefusedReopen, StopsWithoutOutput) {
       dir.path(),
       {"/usr/bin/env", std::string("LD_PRELOAD=") + REFUSE_OPEN_LIB,
        std::string("KALVERON_REFUSE_OPEN=") + c.file + ":" + std::to_string(c.refused_open),
-       "ASAN_OPTIONS=verify_asan_link_order=0", KALVERON_EXE},
+       "ASAN_OPTIONS=verify_asan_link_order=0", KALVERON_SHARED_EXE},
       kNames);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.err, std::string("kalveron: ") + c.file + ": the file cannot be opened again\n");
