@@ -360,21 +360,17 @@ object { TerrainModel }
 // Every fifth degree first, then each degree beside the best of those: the
 // share filled can rise and fall within a few degrees, where the frame's
 // limit passes from one point to another.
-#for (T, 10, 60, 5)
-  TerrainFit(T, C, D, F)
-  #local Score = F * (1 - 0.003 * (T - 10));
-  #if (Score > Best)
-    #local Best = Score;
-    #local Tilt = T;
-  #end
-#end
-#local Coarse = Tilt;
-#for (T, max(Coarse - 4, 10), min(Coarse + 4, 60), 1)
-  TerrainFit(T, C, D, F)
-  #local Score = F * (1 - 0.003 * (T - 10));
-  #if (Score > Best)
-    #local Best = Score;
-    #local Tilt = T;
+#local Tilt = 10;
+#for (Pass, 0, 1)
+  #local Around = Tilt;
+  #for (T, (Pass = 0 ? 10 : max(Around - 4, 10)), (Pass = 0 ? 60 : min(Around + 4, 60)),
+       (Pass = 0 ? 5 : 1))
+    TerrainFit(T, C, D, F)
+    #local Score = F * (1 - 0.003 * (T - 10));
+    #if (Score > Best)
+      #local Best = Score;
+      #local Tilt = T;
+    #end
   #end
 #end
 #declare TerrainLookedAt = 0;
