@@ -317,10 +317,21 @@ const FaultCase kFaultCases[] = {
               module_replaced("7018ldef.ddf", sdts::ldef_module(0, kCols)),
               {"t", "out.tga"},
               1,
-              kCel0 + ": 20 records, but t/7018ldef.ddf gives "
-                      "a grid of 0 rows; they are left "
-                      "out",
-              Image::warned},
+              "t/7018ldef.ddf: a grid of 0 rows and " + std::to_string(kCols) +
+                  " columns, which holds no cell; nothing was written",
+              Image::none},
+    FaultCase{{"bytes of no module as the ldef"},
+              module_replaced("7018ldef.ddf", std::string(300, '\x9c') + "12345"),
+              {"t", "out.tga"},
+              1,
+              "t/7018ldef.ddf: not an ISO 8211 module",
+              Image::none},
+    FaultCase{{"bytes of no module as the ldef, with a range"},
+              module_replaced("7018ldef.ddf", std::string(300, '\x9c') + "12345"),
+              {"--range", "0:3000", "t", "out.tga"},
+              1,
+              "t/7018ldef.ddf: not an ISO 8211 module",
+              Image::none},
     FaultCase{{"a text file as the cel0"},
               module_replaced("notes.txt", "root:x:0:0:root:/root:/bin/bash\n"),
               {"t/7018ldef.ddf", "t/notes.txt", "out.tga"},
@@ -343,9 +354,10 @@ const FaultCase kFaultCases[] = {
               "",
               Image::true_one},
     FaultCase{{"a record repeated"},
-              records_changed([](std::vector<std::string>& records) {
-                records.insert(records.begin() + 2, records[1]);
-              }),
+              records_changed(
+                  [](std::vector<std::string>& records) {
+                    records.insert(records.begin() + 2, records[1]);
+                  }),
               {"t", "out.tga"},
               1,
               kCel0 + ": record 2 of 20 gives row 1, which an earlier record gave; it is left out",

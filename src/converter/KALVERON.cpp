@@ -160,9 +160,23 @@ void kalveron::ConvertNamedFiles(const named_files& files) {
     diagnostics::error("%s: %s", ldef_name, files::open_failure(infile1.open_error()).c_str());
     return;
   }
+  // The dialogue reads the counts of any file from where a module keeps
+  // them; named, a file that is not a module, or one whose grid holds no
+  // cell, gives no image.
+  if (!iso8211::begins_as_module(infile1.peek(5))) {
+    infile1.close();
+    diagnostics::error("%s: not an ISO 8211 module", ldef_name);
+    return;
+  }
   read_grid_size();
   if (diagnostics::run_stopped())
     return;
+  if (nrows <= 0 || ncols <= 0) {
+    diagnostics::error("%s: a grid of %d rows and %d columns, which holds no cell; nothing was "
+                       "written",
+                       ldef_name, nrows, ncols);
+    return;
+  }
 
   if (!infile1.open(cel0_name)) {
     diagnostics::error("%s: %s", cel0_name, files::open_failure(infile1.open_error()).c_str());

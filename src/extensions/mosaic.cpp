@@ -73,11 +73,22 @@ bool read_size(Quad& quad, KeptWarnings& kept) {
                        files::open_failure(counts.infile1.open_error()).c_str());
     return false;
   }
+  if (!iso8211::begins_as_module(counts.infile1.peek(5))) {
+    counts.infile1.close();
+    diagnostics::error("%s: not an ISO 8211 module", counts.ldef_name);
+    return false;
+  }
   console::set_quiet(true);
   counts.read_grid_size();
   console::set_quiet(false);
   quad.rows = counts.nrows;
   quad.cols = counts.ncols;
+  if (!diagnostics::run_stopped() && (quad.rows <= 0 || quad.cols <= 0)) {
+    diagnostics::error("%s: a grid of %d rows and %d columns, which holds no cell; nothing was "
+                       "written",
+                       counts.ldef_name, quad.rows, quad.cols);
+    return false;
+  }
   kept.note();
   // The kind of its values, from the cel0 module's descriptive record.
   iso8211::DescriptiveRecord described;
