@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dem_writer.h"
+#include "extensions/inputs/usgs_dem.h"
 #include "test_support.h"
-#include "usgs_dem.h"
 
 using namespace testing_support;
 

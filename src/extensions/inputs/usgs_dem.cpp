@@ -1,7 +1,7 @@
 // USGS native DEMs: the A record's fields at their columns, then the
 // profiles walked twice, once to learn the rectangle they bound and once to
 // place their elevations in it.
-#include "usgs_dem.h"
+#include "extensions/inputs/usgs_dem.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <limits>
 #include <system_error>
 
-#include "archive.h"
+#include "extensions/archive.h"
 
 namespace {
 
