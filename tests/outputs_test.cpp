@@ -434,16 +434,28 @@ TEST(LinkedOutputs, OfABatchKeepTheImageWrittenFirst) {
       std::filesystem::create_symlink("b.tga", dir.file("od/c.tga"));
     const RunResult result = run(dir, {"--output-dir", "od", "a", "b"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_NE(result.err.find("kalveron: b: od/b.tga would be written to "), std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find("as an output of another transfer of this command is (through a "
-                              "link); it is not converted\n"),
+    EXPECT_NE(result.err.find("kalveron: b: od/b.tga is where an output of a was written, "
+                              "through a link; it is not converted\n"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(dir.read("od/b.tga"), dir.read("a-alone.tga"));
     EXPECT_NE(result.out.find("1 image written, 1 transfer failed\n"), std::string::npos)
         << result.out;
   }
+}
+
+// A transfer that fails writes nothing, and takes no file from those after
+// it: a link that leads to its image's name does not stop another.
+TEST(LinkedOutputs, OfAFailedTransferInABatchStopNoOther) {
+  TempDir dir;
+  write_transfer(dir, "b", kOtherGrid);
+  dir.make_folder("od");
+  std::filesystem::create_symlink("missing.tga", dir.file("od/b.tga"));
+  const RunResult result = run(dir, {"--output-dir", "od", "missing", "b"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.out.find("1 image written, 1 transfer failed\n"), std::string::npos)
+      << result.out << result.err;
+  EXPECT_FALSE(dir.read("od/missing.tga").empty());
 }
 #endif
 

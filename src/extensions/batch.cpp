@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <new>
 #include <set>
 
@@ -29,25 +30,54 @@ std::string batch::image_name(const std::string& transfer) {
 
 namespace {
 
-// Takes the files a transfer's outputs are written to, links followed; false
-// (reported) when one of them is another transfer's of the batch, where the
-// earlier image would be lost.
-bool claim(const std::vector<outputs::Output>& outputs, std::set<std::string>& written_to,
-           const std::string& transfer) {
+// The files each transfer converted so far wrote its outputs to, links
+// followed, and the transfer that wrote each.
+using WrittenTo = std::map<std::string, std::string>;
+
+// The files a transfer's outputs would be written to, links followed; none
+// (reported) when one of them is a file another transfer of the batch wrote
+// to, whose image would be lost.
+std::vector<std::string> files_of(const std::vector<outputs::Output>& outputs,
+                                  const WrittenTo& written_to, const std::string& transfer,
+                                  bool& linked) {
   std::vector<std::string> files;
   for (const outputs::Output& output : outputs) {
     const std::string file = files::written_to(output.path);
-    if (!file.empty() && written_to.count(paths::compared(file))) {
-      diagnostics::error("%s: %s would be written to %s, as an output of another transfer of "
-                         "this command is (through a link); it is not converted",
-                         transfer.c_str(), output.path.c_str(), file.c_str());
-      return false;
+    if (file.empty())
+      continue;
+    const auto other = written_to.find(paths::compared(file));
+    if (other != written_to.end()) {
+      if (files::link_end(output.path) == output.path)  // the other's output led here
+        diagnostics::error("%s: %s is where an output of %s was written, through a link; it is "
+                           "not converted",
+                           transfer.c_str(), output.path.c_str(), other->second.c_str());
+      else
+        diagnostics::error("%s: %s leads through a link to %s, where an output of %s was "
+                           "written; it is not converted",
+                           transfer.c_str(), output.path.c_str(), file.c_str(),
+                           other->second.c_str());
+      linked = true;
+      return {};
     }
-    if (!file.empty())
-      files.push_back(paths::compared(file));
+    files.push_back(paths::compared(file));
   }
-  written_to.insert(files.begin(), files.end());
-  return true;
+  return files;
+}
+
+// One transfer of the batch converted; its failures reported.
+void convert(const std::string& transfer, const std::string& image, const std::string& scene,
+             bool worlds, const elevation_range::Range& range, const std::string& heading) {
+  try {
+    if (range.given)
+      mosaic::run(image, scene, worlds, {transfer}, range, outputs::Form::batch, heading);
+    else
+      named_conversion::run({transfer, image}, scene, worlds, heading, outputs::Form::batch);
+  } catch (const std::bad_alloc&) {
+    // Its outputs not yet whole have been removed; the next may fit.
+    named_conversion::let_go(transfer);
+    diagnostics::error("%s: not enough memory for its conversion; nothing was written for it",
+                       transfer.c_str());
+  }
 }
 
 }  // namespace
@@ -59,7 +89,7 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
     return 1;
   }
   std::set<std::string> taken;
-  std::set<std::string> written_to;  // the files the outputs so far are written to, links followed
+  WrittenTo written_to;
   long written = 0, failed = 0;
   for (const std::string& transfer : transfers) {
     diagnostics::begin_run();
@@ -72,22 +102,16 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
       diagnostics::error("%s: its image %s is another transfer's of this command; it is not "
                          "converted",
                          transfer.c_str(), image.c_str());
-    } else if (const std::string scene =
-                   scenes ? image.substr(0, image.size() - 4) + ".pov" : std::string();
-               !claim(outputs::of_run(image, scene, worlds), written_to, transfer)) {
-      // Reported: an output leads through a link to another transfer's.
     } else {
-      try {
-        if (range.given)
-          mosaic::run(image, scene, worlds, {transfer}, range, outputs::Form::batch, heading);
-        else
-          named_conversion::run({transfer, image}, scene, worlds, heading, outputs::Form::batch);
-      } catch (const std::bad_alloc&) {
-        // Its outputs not yet whole have been removed; the next may fit.
-        named_conversion::let_go(transfer);
-        diagnostics::error("%s: not enough memory for its conversion; nothing was written for it",
-                           transfer.c_str());
-      }
+      const std::string scene = scenes ? image.substr(0, image.size() - 4) + ".pov" : std::string();
+      bool linked = false;
+      const std::vector<std::string> files =
+          files_of(outputs::of_run(image, scene, worlds), written_to, transfer, linked);
+      if (!linked)
+        convert(transfer, image, scene, worlds, range, heading);
+      if (!linked && !diagnostics::run_stopped())
+        for (const std::string& file : files)
+          written_to.emplace(file, transfer);
     }
     written += !diagnostics::run_stopped();  // a warning leaves the image written
     failed += diagnostics::exit_status() != 0;
