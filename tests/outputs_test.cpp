@@ -83,6 +83,11 @@ const Existing kExisting[] = {
        dir.write(path, tga_layout::image(20, 30).substr(0, 1000));
      },
      ""},
+    {{"a text whose first line opens as our scenes do"},
+     [](const TempDir& dir, const std::string& path) {
+       dir.write(path, "// The quad of a walk, as notes\n#declare TerrainSurface = \"x.tga\";\n");
+     },
+     ""},
     {{"a TGA followed by bytes that are no footer"},
      [](const TempDir& dir, const std::string& path) {
        dir.write(path, tga_layout::image(20, 30) + std::string(40, 'x'));
@@ -296,6 +301,18 @@ TEST(ReplacedOutput, AnEmptyFile) {
   TempDir dir;
   write_transfer(dir, "t", kGrid);
   dir.write("out.tga", "");
+  const RunResult result = run(dir, {"t", "out.tga"});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(dir.read("out.tga").size(), tga_layout::file_size(kGrid.rows, kGrid.cols));
+}
+
+// A TGA 2.0 image another tool wrote: its pixels, then an extension area
+// and the footer that ends the file with its signature.
+TEST(ReplacedOutput, ATgaWithItsFooter) {
+  TempDir dir;
+  write_transfer(dir, "t", kGrid);
+  dir.write("out.tga", tga_layout::image(3, 4) + std::string(495, '\0') + std::string(8, '\0') +
+                           std::string("TRUEVISION-XFILE.\0", 18));
   const RunResult result = run(dir, {"t", "out.tga"});
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(dir.read("out.tga").size(), tga_layout::file_size(kGrid.rows, kGrid.cols));

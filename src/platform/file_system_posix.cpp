@@ -150,12 +150,12 @@ void file_system::remove(const char* name) {
 }
 
 // mkstemp finds a free name; the link takes it once the empty file is gone,
-// and a name taken meanwhile by another process is tried again.
+// and a name taken meanwhile by another process is tried again. Nothing is
+// allocated: the six characters are put back for each try.
 bool file_system::second_name(const char* name, char* name_template) {
-  const std::size_t length = std::char_traits<char>::length(name_template);
-  const std::string pattern(name_template, length);
+  char* const letters = name_template + std::char_traits<char>::length(name_template) - 6;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::memcpy(name_template, pattern.c_str(), length + 1);
+    std::memcpy(letters, "XXXXXX", 6);
     const int fd = ::mkstemp(name_template);
     if (fd < 0)
       return false;

@@ -264,19 +264,25 @@ void file_system::remove(const char* name) {
 
 // create_unique finds a free name; the link takes it once the empty file is
 // gone, and a name taken meanwhile by another process is tried again. FAT
-// volumes have no hard links.
+// volumes have no hard links. The names are made wide before the first try,
+// the six letters put into the wide one for each: nothing is allocated
+// between the making of an empty file and its removal.
 bool file_system::second_name(const char* name, char* name_template) {
   const std::size_t length = std::char_traits<char>::length(name_template);
-  const std::string pattern(name_template, length);
   const std::wstring existing = wide(name);
+  std::wstring link = wide(name_template);
+  if (length < 6 || link.size() < 6)
+    return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::memcpy(name_template, pattern.c_str(), length + 1);
+    std::memcpy(name_template + length - 6, "XXXXXX", 6);
     const int fd = file_system::create_unique(name_template, nullptr);
     if (fd < 0)
       return false;
     file_system::close(fd);
-    const std::wstring link = wide(name_template);
-    DeleteFileW(link.c_str());
+    for (std::size_t k = 0; k < 6; ++k)
+      link[link.size() - 6 + k] = static_cast<wchar_t>(name_template[length - 6 + k]);
+    if (!DeleteFileW(link.c_str()))
+      return false;
     if (CreateHardLinkW(link.c_str(), existing.c_str(), nullptr))
       return true;
     if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/diagnostics.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 
@@ -91,26 +92,36 @@ void files::OutputSet::remove_from(std::size_t first) {
 // The renames are made with the ending signals held: a signal meanwhile
 // ends the run once they are made, or undone. Each earlier file is kept
 // under a second name until every output has its own, so that a rename that
-// fails part way puts the earlier ones back (where the file system has no
-// second names, the outputs before the failure stay in place); the last
-// needs none, nor a set of one. What the renames need is allocated before
-// the first: from then on nothing throws that is not caught.
+// fails part way puts the earlier ones back: a hard link where the file
+// system has them, else the earlier file moved aside for the instant of
+// its replacement. The last output needs none, nor a set of one: nothing
+// after its rename can fail. An allocation that fails during the renames
+// undoes them as a failed rename does (ENOMEM).
 bool files::OutputSet::commit(std::string& failed) {
+  enum Earlier : char { none, linked, moved, lost };  // what became of each earlier file
   const std::size_t count = held_.size();
-  std::vector<std::string> earlier(count);  // the second names, "" where none was given
+  std::vector<std::string> second(count);
   for (std::size_t k = 0; k < count; ++k)
-    earlier[k] = paths::folder_part(held_[k].target) + ".kalveron-XXXXXX";
-  std::vector<char> kept(count, 0), lost(count, 0);  // an earlier file kept, one not kept
+    second[k] = paths::folder_part(held_[k].target) + ".kalveron-XXXXXX";
+  std::vector<Earlier> earlier(count, none);
+  std::vector<char> stranded(count, 0);  // an earlier file that could not be put back
   std::size_t k = 0;
   int error = 0;
   file_system::hold_ending_signals();
   try {
     for (; k < count; ++k) {
       const char* const target = held_[k].target.c_str();
-      // The last file's rename is the last step: nothing after it can fail.
       if (k + 1 < count && file_system::kind_of(target) == Kind::regular) {
-        kept[k] = file_system::second_name(target, &earlier[k][0]);
-        lost[k] = !kept[k];
+        earlier[k] = lost;
+        if (file_system::second_name(target, &second[k][0])) {
+          earlier[k] = linked;
+        } else if (const int fd = file_system::create_unique(&second[k][0], nullptr); fd >= 0) {
+          file_system::close(fd);
+          if (file_system::replace(target, second[k].c_str()))
+            earlier[k] = moved;
+          else
+            file_system::remove(second[k].c_str());
+        }
       }
       if (!file_system::replace(g_temporaries[held_[k].slot], target)) {
         error = errno;
@@ -128,28 +139,34 @@ bool files::OutputSet::commit(std::string& failed) {
     }
   };
   if (!whole) {
-    if (kept[k])
-      quietly([&] { file_system::remove(earlier[k].c_str()); });
-    kept[k] = 0;
-    for (std::size_t j = k; j-- > 0;) {
-      if (kept[j])
-        quietly([&] { file_system::replace(earlier[j].c_str(), held_[j].target.c_str()); });
-      else if (!lost[j])
-        quietly([&] { file_system::remove(held_[j].target.c_str()); });
-      kept[j] = 0;
+    for (std::size_t j = k + 1; j-- > 0;) {
+      const char* const target = held_[j].target.c_str();
+      const bool renamed = j < k;  // its new file has its name
+      if (earlier[j] == moved || (earlier[j] == linked && renamed)) {
+        bool back = false;
+        quietly([&] { back = file_system::replace(second[j].c_str(), target); });
+        stranded[j] = !back;
+      } else if (renamed && earlier[j] == none) {
+        quietly([&] { file_system::remove(target); });
+      }
     }
   }
   for (std::size_t j = 0; j < count; ++j) {
-    if (kept[j])
-      quietly([&] { file_system::remove(earlier[j].c_str()); });
+    if (stranded[j])
+      quietly([&] {
+        diagnostics::error("%s: the earlier file could not be put back; it is kept as %s",
+                           held_[j].target.c_str(), second[j].c_str());
+      });
+    else if (earlier[j] == linked || (whole && earlier[j] == moved))
+      quietly([&] { file_system::remove(second[j].c_str()); });
     if (j >= k)
       quietly([&] { file_system::remove(g_temporaries[held_[j].slot]); });
     g_temporary_used[held_[j].slot].store(false);
   }
-  const std::string failed_name = whole ? std::string() : std::move(held_[k].target);
+  if (!whole)
+    failed = std::move(held_[k].target);
   held_.clear();
   file_system::release_ending_signals();
-  failed = failed_name;
   errno = error;
   return whole;
 }
