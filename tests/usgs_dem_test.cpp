@@ -234,9 +234,6 @@ bool parse_ascii_grid(const std::string& text, AsciiGrid& grid) {
 // GDAL's reading of the file, its cells placed by its georeference against
 // ours: equal where both rectangles hold a cell, void where one alone does.
 TEST_P(DemFixture, GdalReadsTheSameGrid) {
-#ifdef _WIN32
-  GTEST_SKIP() << "GDAL's tools are run on POSIX systems only";
-#else
   const std::string gdal_translate = program_on_path("gdal_translate");
   if (gdal_translate.empty())
     GTEST_SKIP() << "no gdal_translate on PATH: GDAL's reading of the DEMs is not compared";
@@ -286,7 +283,6 @@ TEST_P(DemFixture, GdalReadsTheSameGrid) {
   EXPECT_EQ(unequal, 0);
   EXPECT_EQ(valid_outside, 0);
   EXPECT_GT(both, 0);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(UsgsDem, DemFixture, ::testing::ValuesIn(kFixtures), CaseName());

@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "render_support.h"
 #include "sdts_writer.h"
+#include "test_support.h"
 
 using namespace testing_support;
 

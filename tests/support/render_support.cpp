@@ -11,16 +11,6 @@
 
 namespace testing_support {
 
-std::string source_file(const std::string& name) {
-  return std::string(KALVERON_SOURCE_DIR) + "/" + name;
-}
-
-std::string read_source(const std::string& name) {
-  std::ifstream file(source_file(name), std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read " << name;
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
 Picture read_png(const std::string& path) {
   Picture picture;
   png_image image{};

@@ -11,10 +11,6 @@
 
 namespace testing_support {
 
-// A file of the project's source tree, its path and its bytes.
-std::string source_file(const std::string& name);
-std::string read_source(const std::string& name);
-
 // A rendered picture: each pixel's linear red, green and blue, 0 to 1, and
 // its linear grey; row 0 at the top.
 struct Picture {

@@ -6,10 +6,21 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
+
+std::string source_file(const std::string& name) {
+  return std::string(KALVERON_SOURCE_DIR) + "/" + name;
+}
+
+std::string read_source(const std::string& name) {
+  std::ifstream file(source_file(name), std::ios::binary);
+  EXPECT_TRUE(file) << "cannot read " << name;
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
 
 std::string ldef_with_counts(const std::string& counts) {
   return std::string(267, '.') + counts;

@@ -60,6 +60,10 @@ std::string ldef_with_counts(const std::string& counts);
 
 // A fresh folder under /tmp (on Windows under the user's folder of
 // temporary files), removed with everything in it.
+// A file of the project's source tree, its path and its bytes.
+std::string source_file(const std::string& name);
+std::string read_source(const std::string& name);
+
 class TempDir {
 public:
   TempDir();
@@ -150,9 +154,11 @@ RunResult run_process(const std::string& dir, const std::vector<std::string>& ar
 pid_t start_process(const std::string& dir, const std::vector<std::string>& argv);
 int wait_for_exit(pid_t child, int timeout_ms = 30000);
 
-#ifndef _WIN32
-// The path of a program on PATH (tar, gdalinfo); "" where there is none.
+// The path of a program on PATH (tar, gdalinfo); "" where there is none,
+// and on Windows, where the tests run no such tool.
 std::string program_on_path(const std::string& name);
+
+#ifndef _WIN32
 
 // The converter running on a pseudo-terminal: everything it writes, and the
 // echo of everything typed, as the user's screen receives it. POSIX systems

@@ -236,4 +236,8 @@ int wait_for_exit(pid_t child, int timeout_ms) {
   return status;
 }
 
+std::string program_on_path(const std::string&) {
+  return "";
+}
+
 }  // namespace testing_support
