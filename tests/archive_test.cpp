@@ -367,22 +367,6 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 #ifndef _WIN32
-// The path of a program on PATH; "" where there is none.
-std::string program_on_path(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "";
-  for (std::size_t at = 0; at <= folders.size();) {
-    std::size_t end = folders.find(':', at);
-    if (end == std::string::npos)
-      end = folders.size();
-    const std::string program = folders.substr(at, end - at) + "/" + name;
-    if (end > at && ::access(program.c_str(), X_OK) == 0)
-      return program;
-    at = end + 1;
-  }
-  return "";
-}
-
 // GNU tar's own archives, in each of its forms (--format=), of a transfer
 // in a deep folder: the modules of the archive the tests write of the
 // transfer at the top. Left out of the Windows build, whose tests run

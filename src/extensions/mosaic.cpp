@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "named_conversion.h"
 #include "outputs.h"
 #include "scene.h"
+#include "srtm.h"
 #include "transfer.h"
 
 namespace {
@@ -42,7 +44,8 @@ struct Quad {
   std::string unit;
   int rows = 0, cols = 0;
   long row = 0, col = 0;
-  bool ten_metre = false;  // its cel0 module's values are single-precision
+  bool ten_metre = false;            // its cel0 module's values are single-precision
+  std::unique_ptr<srtm::Tile> tile;  // an SRTM tile's elevations, read whole; null for a quad
 };
 
 // The outcome of a converter of the mosaic's own: each begins a run of its
@@ -61,6 +64,10 @@ private:
 
 // The grid size the quad's ldef gives; false (reported) when it cannot be read.
 bool read_size(Quad& quad, KeptWarnings& kept) {
+  if (quad.tile) {
+    quad.rows = quad.cols = quad.tile->size;
+    return true;
+  }
   kept.note();
   kalveron counts{starting_values_only};
   counts.holds_the_console = false;
@@ -325,6 +332,23 @@ void copy_row(const From* from, To* to, int cols, const mosaic::Range& range, Fo
 // given, elevations beyond it are taken as its ends.
 bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage, const mosaic::Range& range,
                Found& found, KeptWarnings& kept) {
+  if (quad.tile) {
+    // A tile's rows are 16-bit whole metres, as a 30 m quad's: copied by the
+    // same rules, its void (-32768) left void.
+    const srtm::Tile& tile = *quad.tile;
+    std::vector<std::int16_t> cells(static_cast<std::size_t>(tile.size));
+    for (int i = 0; i < tile.size; ++i) {
+      for (int j = 0; j < tile.size; ++j)
+        cells[static_cast<std::size_t>(j)] = tile.at(i, j);
+      const long row = quad.row + i;
+      coverage.cover(row, quad.col, quad.col + tile.size);
+      if (whole.float_array)
+        copy_row(cells.data(), whole.float_array[row] + quad.col, tile.size, range, found);
+      else
+        copy_row(cells.data(), whole.raw_array[row] + quad.col, tile.size, range, found);
+    }
+    return true;
+  }
   kept.note();
   kalveron reader{starting_values_only};
   reader.holds_the_console = false;
@@ -458,6 +482,10 @@ namespace {
 // unit of its elevations; false (reported) when it cannot be placed.
 bool place_quad(Quad& quad, bool placed) {
   std::string why;
+  if (quad.tile) {
+    quad.unit = "METERS";
+    return true;
+  }
   if (placed && !transfer::place_of(quad.modules, quad.place, why)) {
     diagnostics::error("%s", why.c_str());
     return false;
@@ -496,7 +524,25 @@ void mosaic::run(const std::string& image, const std::string& scene,
   for (const std::string& transfer : transfers) {
     Quad quad;
     quad.transfer = transfer;
-    found = named_conversion::find_transfer(transfer, quad.modules);
+    if (srtm::is_tile_name(transfer)) {
+      std::string why;
+      if (transfers.size() > 1) {
+        diagnostics::error("%s: a mosaic of SRTM tiles is not made yet; each tile converts on "
+                           "its own",
+                           transfer.c_str());
+        found = false;
+        break;
+      }
+      quad.tile = std::make_unique<srtm::Tile>();
+      found = srtm::read_tile(transfer, *quad.tile, why);
+      if (!found) {
+        diagnostics::error("%s", why.c_str());
+        break;
+      }
+      quad.modules.ldef = transfer;  // the file read, which no output may replace
+    } else {
+      found = named_conversion::find_transfer(transfer, quad.modules);
+    }
     if (found && output.empty())
       output = named_conversion::default_image(transfer, quad.modules.prefix);
     found = found && place_quad(quad, transfers.size() > 1);
@@ -577,7 +623,8 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
         draw_the_ends_of_a_void_range(whole, range);
       outputs::write_image(output, whole.heights());
       if (!scene.empty() && !diagnostics::run_stopped()) {
-        scene::Setting setting = named_conversion::scene_setting(quads[0].modules);
+        scene::Setting setting = quads[0].tile ? srtm::scene_setting(*quads[0].tile)
+                                               : named_conversion::scene_setting(quads[0].modules);
         setting.lowest_clamped = given.clamped_low > 0;
         // The whole's top-left cell lies where the first quad's does, less
         // its offset in the whole.

@@ -151,6 +151,9 @@ pid_t start_process(const std::string& dir, const std::vector<std::string>& argv
 int wait_for_exit(pid_t child, int timeout_ms = 30000);
 
 #ifndef _WIN32
+// The path of a program on PATH; "" where there is none.
+std::string program_on_path(const std::string& name);
+
 // The converter running on a pseudo-terminal: everything it writes, and the
 // echo of everything typed, as the user's screen receives it. POSIX systems
 // only: Windows has no pseudo-terminal a test can drive.

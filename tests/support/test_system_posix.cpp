@@ -317,4 +317,19 @@ int PtySession::finish(int timeout_ms) {
   return status_;
 }
 
+std::string program_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  for (std::size_t at = 0; at <= folders.size();) {
+    std::size_t end = folders.find(':', at);
+    if (end == std::string::npos)
+      end = folders.size();
+    const std::string program = folders.substr(at, end - at) + "/" + name;
+    if (end > at && ::access(program.c_str(), X_OK) == 0)
+      return program;
+    at = end + 1;
+  }
+  return "";
+}
+
 }  // namespace testing_support
