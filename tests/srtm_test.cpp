@@ -326,6 +326,84 @@ TEST(TileScene, BelowFortyNorthHasItsTrueWidthAndCorner) {
   }
 }
 
+// The tile of a grid whose north-west cell is (row, col): neighbours share
+// their edge row and column, as real tiles do.
+sdts::Grid window(const sdts::Grid& whole, int row, int col) {
+  sdts::Grid tile(k3, k3);
+  for (int i = 0; i < k3; ++i)
+    for (int j = 0; j < k3; ++j)
+      tile.at(i, j) = whole.at(row + i, col + j);
+  return tile;
+}
+
+// Four tiles, named in any order, are the landscape of the grid they were
+// cut from: the image of the SDTS quad of the whole, and its scene two
+// degrees wide at 40 degrees north, placed by the south-west tile's corner.
+TEST(TileMosaic, OfFourIsTheImageOfTheUncutGrid) {
+  const sdts::Grid whole = sdts::quad_terrain(2 * k3 - 1, 2 * k3 - 1, 11, true);
+  const sdts::Grid tiles = as_tile(whole);
+  TempDir dir;
+  dir.write("N40W106.hgt", hgt::tile(window(tiles, 0, 0)));
+  dir.write("N40W105.hgt.zip", zip_of(window(tiles, 0, k3 - 1), "N40W105.hgt", true));
+  dir.write("N39W106.hgt", hgt::tile(window(tiles, k3 - 1, 0)));
+  dir.write("N39W105.hgt", hgt::tile(window(tiles, k3 - 1, k3 - 1)));
+  const RunResult run =
+      run_process(dir.path(),
+                  {KALVERON_EXE, "--mosaic", "m.tga", "--scene", "m.pov", "N39W105.hgt",
+                   "N40W105.hgt.zip", "N40W106.hgt", "N39W106.hgt"},
+                  "", 60000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(dir.read("m.tga") ==
+              dialogue_image(sdts::ldef_module(whole.rows, whole.cols),
+                             sdts::cel0_module(whole, sdts::Layout::reused_leader)));
+  const std::string scene = dir.read("m.pov");
+  EXPECT_NEAR((whole.cols - 1) * declared(scene, "TerrainCellX"), 2 * degree_of_longitude(40), 2.0);
+  EXPECT_EQ(declared(scene, "TerrainLatitude"), 39);
+  EXPECT_EQ(declared(scene, "TerrainLongitude"), -106);
+}
+
+struct RefusedMosaicCase : NamedCase {
+  std::vector<std::pair<std::string, int>> tiles;  // the name, and the side of its grid
+  std::string err;
+};
+
+class RefusedTileMosaic : public ::testing::TestWithParam<RefusedMosaicCase> {};
+
+TEST_P(RefusedTileMosaic, NamesTheMismatchAndWritesNothing) {
+  const RefusedMosaicCase& c = GetParam();
+  TempDir dir;
+  std::vector<std::string> argv = {KALVERON_EXE, "--mosaic", "m.tga"};
+  for (const auto& [name, side] : c.tiles) {
+    if (side > 0)
+      dir.write(name, hgt::tile(pattern(side)));
+    else
+      ASSERT_TRUE(dir.make_folder(name));  // an SDTS transfer's folder
+    argv.push_back(name);
+  }
+  const RunResult run = run_process(dir.path(), argv, "", 30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: " + c.err + "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(dir.exists("m.tga"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedTileMosaic,
+    ::testing::Values(
+        RefusedMosaicCase{{"tiles of two resolutions"},
+                          {{"N39W106.hgt", k3}, {"N39W105.hgt", k1}},
+                          "N39W106.hgt and N39W105.hgt: tiles of 3 and of 1 arc-seconds; a mosaic "
+                          "has one cell size"},
+        RefusedMosaicCase{{"a tile and an SDTS transfer"},
+                          {{"N39W106.hgt", k3}, {"7018", 0}},
+                          "N39W106.hgt and 7018: an SRTM tile and an SDTS transfer; a mosaic is "
+                          "of one kind"},
+        RefusedMosaicCase{{"wider than an image"},
+                          {{"N00E000.hgt", k3}, {"N00E028.hgt", k3}},
+                          "N00E000.hgt ... N00E028.hgt: a mosaic of 1201 rows and 34801 columns, "
+                          "more than an image holds (32767)"}),
+    CaseName());
+
 #ifndef _WIN32
 // GDAL's reader of .hgt tiles gives the grid ours gives, and puts the
 // south-west cell's centre on the corner the name gives.

@@ -118,9 +118,32 @@ std::string unit_of(const std::string& unit) {
 
 // The quads' offsets in the grid of the whole, from where each lies; false
 // (reported) when they cannot share one grid.
+bool fit_whole(std::vector<Quad>& quads, long& rows, long& cols);
+
+// Tiles placed by their corners: a degree is one cell less than a tile's
+// side, for neighbours share their edge row and column.
+bool place_tiles(std::vector<Quad>& quads, long& rows, long& cols) {
+  const srtm::Tile& first = *quads[0].tile;
+  for (Quad& quad : quads) {
+    const srtm::Tile& tile = *quad.tile;
+    if (tile.arc_seconds != first.arc_seconds) {
+      diagnostics::error("%s and %s: tiles of %d and of %d arc-seconds; a mosaic has one cell "
+                         "size",
+                         quads[0].transfer.c_str(), quad.transfer.c_str(), first.arc_seconds,
+                         tile.arc_seconds);
+      return false;
+    }
+    const long degree = tile.size - 1;
+    quad.col = (tile.corner.longitude - first.corner.longitude) * degree;
+    quad.row = (first.corner.latitude - tile.corner.latitude) * degree;
+  }
+  return fit_whole(quads, rows, cols);
+}
+
 bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
+  if (quads[0].tile)
+    return place_tiles(quads, rows, cols);
   const Quad& first = quads[0];
-  long top = 0, left = 0, bottom = 0, right = 0;
   for (Quad& quad : quads) {
     const char* a = first.transfer.c_str();
     const char* b = quad.transfer.c_str();
@@ -152,6 +175,17 @@ bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
                          far ? "further apart than an image is wide" : "not whole cells apart");
       return false;
     }
+  }
+  return fit_whole(quads, rows, cols);
+}
+
+// The grid of the whole, from the quads' offsets from the first: each
+// offset made one in the whole; false (reported) when the whole is larger
+// than an image or mostly void.
+bool fit_whole(std::vector<Quad>& quads, long& rows, long& cols) {
+  const Quad& first = quads[0];
+  long top = 0, left = 0, bottom = 0, right = 0;
+  for (const Quad& quad : quads) {
     top = std::min(top, quad.row);
     left = std::min(left, quad.col);
     bottom = std::max(bottom, quad.row + quad.rows);
@@ -524,15 +558,14 @@ void mosaic::run(const std::string& image, const std::string& scene,
   for (const std::string& transfer : transfers) {
     Quad quad;
     quad.transfer = transfer;
+    if (srtm::is_tile_name(transfer) != srtm::is_tile_name(transfers[0])) {
+      diagnostics::error("%s and %s: an SRTM tile and an SDTS transfer; a mosaic is of one kind",
+                         transfers[0].c_str(), transfer.c_str());
+      found = false;
+      break;
+    }
     if (srtm::is_tile_name(transfer)) {
       std::string why;
-      if (transfers.size() > 1) {
-        diagnostics::error("%s: a mosaic of SRTM tiles is not made yet; each tile converts on "
-                           "its own",
-                           transfer.c_str());
-        found = false;
-        break;
-      }
       quad.tile = std::make_unique<srtm::Tile>();
       found = srtm::read_tile(transfer, *quad.tile, why);
       if (!found) {
@@ -575,6 +608,19 @@ void mosaic::run_files(const std::string& ldef, const std::string& cel0, const s
 }
 
 namespace {
+
+// The scene of tiles: its south-west cell on the southern and western
+// corner among them, its cells' sizes at the whole's middle latitude.
+scene::Setting tiles_setting(const std::vector<Quad>& quads, long rows) {
+  srtm::Corner south_west = quads[0].tile->corner;
+  for (const Quad& quad : quads) {
+    south_west.latitude = std::min(south_west.latitude, quad.tile->corner.latitude);
+    south_west.longitude = std::min(south_west.longitude, quad.tile->corner.longitude);
+  }
+  const double degrees = static_cast<double>(rows - 1) / (quads[0].tile->size - 1);
+  return srtm::scene_setting(quads[0].tile->arc_seconds, south_west,
+                             south_west.latitude + degrees / 2);
+}
 
 void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
              const mosaic::Range& given_range, KeptWarnings& kept) {
@@ -623,7 +669,7 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
         draw_the_ends_of_a_void_range(whole, range);
       outputs::write_image(output, whole.heights());
       if (!scene.empty() && !diagnostics::run_stopped()) {
-        scene::Setting setting = quads[0].tile ? srtm::scene_setting(*quads[0].tile)
+        scene::Setting setting = quads[0].tile ? tiles_setting(quads, rows)
                                                : named_conversion::scene_setting(quads[0].modules);
         setting.lowest_clamped = given.clamped_low > 0;
         // The whole's top-left cell lies where the first quad's does, less

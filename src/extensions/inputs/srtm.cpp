@@ -136,20 +136,24 @@ bool srtm::read_tile(const std::string& path, Tile& tile, std::string& why) {
 }
 
 scene::Setting srtm::scene_setting(const Tile& tile) {
+  return scene_setting(tile.arc_seconds, tile.corner, tile.corner.latitude + 0.5);
+}
+
+scene::Setting srtm::scene_setting(int arc_seconds, Corner south_west, double middle_latitude) {
   // WGS84: the semi-major axis and the first eccentricity squared.
   constexpr double a = 6378137.0, e2 = 0.00669437999014;
   constexpr double pi = 3.14159265358979323846;
-  const double middle = (tile.corner.latitude + 0.5) * pi / 180;
+  const double middle = middle_latitude * pi / 180;
   const double w = 1 - e2 * std::sin(middle) * std::sin(middle);
   const double meridian = a * (1 - e2) / (w * std::sqrt(w));  // radius of curvature north-south
   const double normal = a / std::sqrt(w);                     // and east-west
-  const double cell = tile.arc_seconds / 3600.0 * pi / 180;   // radians
+  const double cell = arc_seconds / 3600.0 * pi / 180;        // radians
   scene::Setting setting;
   setting.cell_x = normal * std::cos(middle) * cell;
   setting.cell_y = meridian * cell;
-  setting.cell_from = "at the tile's middle latitude";
+  setting.cell_from = "at its middle latitude";
   setting.geographic = true;
-  setting.latitude = tile.corner.latitude;
-  setting.longitude = tile.corner.longitude;
+  setting.latitude = south_west.latitude;
+  setting.longitude = south_west.longitude;
   return setting;
 }

@@ -46,6 +46,10 @@ bool read_tile(const std::string& path, Tile& tile, std::string& why);
 // the parallel's), and its south-west cell's latitude and longitude.
 scene::Setting scene_setting(const Tile& tile);
 
+// The same for a grid of tiles of `arc_seconds` whose south-west corner is
+// `south_west`, at its middle latitude `middle` (degrees).
+scene::Setting scene_setting(int arc_seconds, Corner south_west, double middle);
+
 }  // namespace srtm
 
 #endif
