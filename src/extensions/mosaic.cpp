@@ -30,6 +30,7 @@
 #include "scene.h"
 #include "srtm.h"
 #include "transfer.h"
+#include "usgs_dem.h"
 
 namespace {
 
@@ -44,8 +45,9 @@ struct Quad {
   std::string unit;
   int rows = 0, cols = 0;
   long row = 0, col = 0;
-  bool ten_metre = false;            // its cel0 module's values are single-precision
-  std::unique_ptr<srtm::Tile> tile;  // an SRTM tile's elevations, read whole; null for a quad
+  bool ten_metre = false;              // its cel0 module's values are single-precision
+  std::unique_ptr<srtm::Tile> tile;    // an SRTM tile's elevations, read whole; null for a quad
+  std::unique_ptr<usgs_dem::Dem> dem;  // a USGS DEM's, read whole; null for a transfer
 };
 
 // The outcome of a converter of the mosaic's own: each begins a run of its
@@ -66,6 +68,12 @@ private:
 bool read_size(Quad& quad, KeptWarnings& kept) {
   if (quad.tile) {
     quad.rows = quad.cols = quad.tile->size;
+    return true;
+  }
+  if (quad.dem) {
+    quad.rows = quad.dem->rows;
+    quad.cols = quad.dem->cols;
+    quad.ten_metre = !quad.dem->whole;
     return true;
   }
   kept.note();
@@ -383,6 +391,20 @@ bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage, const mosa
     }
     return true;
   }
+  if (quad.dem) {
+    // A DEM's elevations: whole ones into a 16-bit whole, fractional ones
+    // into a float whole, by the same rules as a quad's.
+    const usgs_dem::Dem& dem = *quad.dem;
+    for (int i = 0; i < dem.rows; ++i) {
+      const long row = quad.row + i;
+      coverage.cover(row, quad.col, quad.col + dem.cols);
+      if (whole.float_array)
+        copy_row(dem.row(i), whole.float_array[row] + quad.col, dem.cols, range, found);
+      else
+        copy_row(dem.row(i), whole.raw_array[row] + quad.col, dem.cols, range, found);
+    }
+    return true;
+  }
   kept.note();
   kalveron reader{starting_values_only};
   reader.holds_the_console = false;
@@ -520,6 +542,25 @@ bool place_quad(Quad& quad, bool placed) {
     quad.unit = "METERS";
     return true;
   }
+  if (quad.dem) {
+    const usgs_dem::Dem& dem = *quad.dem;
+    quad.unit = dem.elevation_unit == 1 ? "FEET" : "METERS";
+    if (!placed)
+      return true;
+    if (dem.system != 1) {
+      diagnostics::error("%s: a DEM in %s coordinates; a mosaic of DEMs is of UTM quads",
+                         quad.transfer.c_str(), dem.system == 0 ? "geographic" : "state plane");
+      return false;
+    }
+    const double metres = dem.ground_unit == 1 ? 0.3048 : 1;
+    quad.place.easting = dem.west * metres;
+    quad.place.northing = dem.north * metres;
+    quad.place.cell_x = dem.dx * metres;
+    quad.place.cell_y = dem.dy * metres;
+    quad.place.zone = std::to_string(dem.zone);
+    quad.place.datum = usgs_dem::datum_code(dem.datum);
+    return true;
+  }
   if (placed && !transfer::place_of(quad.modules, quad.place, why)) {
     diagnostics::error("%s", why.c_str());
     return false;
@@ -573,6 +614,15 @@ void mosaic::run(const std::string& image, const std::string& scene,
         break;
       }
       quad.modules.ldef = transfer;  // the file read, which no output may replace
+    } else if (usgs_dem::is_dem_name(transfer)) {
+      std::string why;
+      quad.dem = std::make_unique<usgs_dem::Dem>();
+      found = usgs_dem::read(transfer, *quad.dem, why);
+      if (!found) {
+        diagnostics::error("%s", why.c_str());
+        break;
+      }
+      quad.modules.ldef = transfer;
     } else {
       found = named_conversion::find_transfer(transfer, quad.modules);
     }
@@ -669,8 +719,9 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
         draw_the_ends_of_a_void_range(whole, range);
       outputs::write_image(output, whole.heights());
       if (!scene.empty() && !diagnostics::run_stopped()) {
-        scene::Setting setting = quads[0].tile ? tiles_setting(quads, rows)
-                                               : named_conversion::scene_setting(quads[0].modules);
+        scene::Setting setting = quads[0].tile  ? tiles_setting(quads, rows)
+                                 : quads[0].dem ? usgs_dem::scene_setting(*quads[0].dem)
+                                                : named_conversion::scene_setting(quads[0].modules);
         setting.lowest_clamped = given.clamped_low > 0;
         // The whole's top-left cell lies where the first quad's does, less
         // its offset in the whole.

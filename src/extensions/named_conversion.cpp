@@ -16,6 +16,7 @@
 #include "scene.h"
 #include "srtm.h"
 #include "transfer.h"
+#include "usgs_dem.h"
 
 namespace {
 
@@ -126,9 +127,9 @@ scene::Setting named_conversion::scene_setting(const transfer::Modules& modules)
 // together once all are whole, and a run that stops leaves the earlier ones.
 void named_conversion::run(const std::vector<std::string>& names, const std::string& scene,
                            const std::string& heading, outputs::Form form) {
-  if (names.size() <= 2 && srtm::is_tile_name(names[0])) {
-    // A tile is a grid that comes whole from its file: read, and scaled and
-    // written as the grid of a mosaic of one.
+  if (names.size() <= 2 && (srtm::is_tile_name(names[0]) || usgs_dem::is_dem_name(names[0]))) {
+    // A tile or a DEM is a grid that comes whole from its file: read, and
+    // scaled and written as the grid of a mosaic of one.
     mosaic::run(names.size() == 2 ? names[1] : "", scene, {names[0]}, mosaic::Range(), form,
                 heading);
     return;
@@ -179,7 +180,8 @@ scene::Drawn named_conversion::drawn(const kalveron& conversion, const std::stri
 
 std::string named_conversion::default_image(const std::string& transfer,
                                             const std::string& prefix) {
-  if (archive::is_archive_name(transfer) || srtm::is_tile_name(transfer))
+  if (archive::is_archive_name(transfer) || srtm::is_tile_name(transfer) ||
+      usgs_dem::is_dem_name(transfer))
     return archive::stem(transfer) + ".tga";
   if (files::kind_of(transfer) == files::Kind::folder)
     return folder_name(transfer) + ".tga";

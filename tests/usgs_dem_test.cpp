@@ -1,0 +1,314 @@
+// USGS DEMs in their native form: a turned quad whose profiles start at
+// different northings is read into the rectangle that bounds them and
+// converted to the very image of the SDTS quad of that rectangle, 16-bit or
+// float as its z resolution says; a damaged DEM is refused in one line; its
+// scene placed; GDAL's reading the same.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+#include "dem_writer.h"
+#include "sdts_writer.h"
+#include "test_support.h"
+#include "usgs_dem.h"
+
+using namespace testing_support;
+
+namespace {
+
+// On the 30 m lattice, as USGS quads are.
+constexpr double kWest = 399990, kNorth = 4399980;
+
+const sdts::Grid& land() {
+  static const sdts::Grid grid = sdts::quad_terrain(300, 240, 3, true);
+  return grid;
+}
+
+// The rectangle of a grid that bounds its valid cells.
+sdts::Grid bounded(const sdts::Grid& grid) {
+  int top = grid.rows, bottom = -1, left = grid.cols, right = -1;
+  for (int i = 0; i < grid.rows; ++i)
+    for (int j = 0; j < grid.cols; ++j)
+      if (grid.at(i, j) != sdts::kVoid) {
+        top = std::min(top, i);
+        bottom = std::max(bottom, i);
+        left = std::min(left, j);
+        right = std::max(right, j);
+      }
+  sdts::Grid out(bottom - top + 1, right - left + 1);
+  for (int i = 0; i < out.rows; ++i)
+    for (int j = 0; j < out.cols; ++j)
+      out.at(i, j) = grid.at(top + i, left + j);
+  return out;
+}
+
+std::string gzip_file(const std::string& bytes) {
+  return sdts::gzipped(bytes);
+}
+
+struct DemCase : NamedCase {
+  std::string file;
+  bool line_ends;
+  int elevation_unit;
+  double dz;  // 1: whole metres (or feet); 0.1: decimetres, taken as floats
+};
+
+class DemConversion : public ::testing::TestWithParam<DemCase> {};
+
+TEST_P(DemConversion, IsTheImageOfTheSdtsQuadOfItsRectangle) {
+  const DemCase& c = GetParam();
+  dem::File file = dem::from_grid(land(), kWest, kNorth, 30, 30);
+  file.elevation_unit = c.elevation_unit;
+  file.dz = c.dz;
+  const std::string bytes = dem::file(file, c.line_ends);
+  TempDir dir;
+  dir.write(c.file, c.file.size() > 3 && c.file.substr(c.file.size() - 3) == ".gz"
+                        ? gzip_file(bytes)
+                        : bytes);
+  const RunResult run = run_process(dir.path(), {KALVERON_EXE, c.file, "out.tga"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const sdts::Grid quad = bounded(land());
+  std::string expected;
+  if (c.dz == 1) {
+    expected = dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
+                              sdts::cel0_module(quad, sdts::Layout::reused_leader));
+  } else {
+    sdts::FloatGrid floats(quad.rows, quad.cols);
+    for (std::size_t k = 0; k < quad.cells.size(); ++k)
+      floats.cells[k] = quad.cells[k] == sdts::kVoid ? sdts::kFloatVoid
+                                                     : static_cast<float>(quad.cells[k] * c.dz);
+    expected = dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
+                              sdts::cel0_module(floats, sdts::Layout::own_leaders));
+  }
+  const std::string image = dir.read("out.tga");
+  EXPECT_EQ(image.size(), expected.size());
+  EXPECT_TRUE(image == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DemConversion,
+    ::testing::Values(DemCase{{"metres in blocks without line ends"}, "q.dem", false, 2, 1},
+                      DemCase{{"metres with a line end after each block"}, "q.DEM", true, 2, 1},
+                      DemCase{{"feet gzipped"}, "q.dem.gz", false, 1, 1},
+                      DemCase{{"decimetre z resolution as floats"}, "q.dem", true, 2, 0.1}),
+    CaseName());
+
+struct DamageCase : NamedCase {
+  std::function<std::string()> bytes;
+  std::string err;  // after "kalveron: q.dem: "
+};
+
+class DamagedDem : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedDem, IsRefusedInOneLineAndNothingIsWritten) {
+  const DamageCase& c = GetParam();
+  TempDir dir;
+  dir.write("q.dem", c.bytes());
+  const RunResult run = run_process(dir.path(), {KALVERON_EXE, "q.dem"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: q.dem: " + c.err + "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(dir.exists("q.tga"));
+}
+
+std::string small_dem() {
+  return dem::file(dem::from_grid(land(), kWest, kNorth, 30, 30), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedDem,
+    ::testing::Values(
+        DamageCase{{"not in blocks"},
+                   [] { return small_dem().substr(0, 3000); },
+                   "not in records of 1024 bytes"},
+        DamageCase{{"a record that is not an A record"},
+                   [] { return std::string(2048, 'x'); },
+                   "not a USGS DEM (its first record is no A record)"},
+        DamageCase{{"a profile cut short"},
+                   [] {
+                     // Three profiles of two blocks each, the last block left out.
+                     const std::string bytes = dem::file(
+                         dem::from_grid(sdts::Grid(200, 3, 100), kWest, kNorth, 30, 30), false);
+                     return bytes.substr(0, bytes.size() - 1024);
+                   },
+                   "profile 3: cut short after 146 of its 200 elevations"},
+        DamageCase{{"a count of profiles that does not fit"},
+                   [] {
+                     std::string bytes = small_dem();
+                     bytes.replace(858, 6, "  9999");
+                     return bytes;
+                   },
+                   "a count of 9999 profiles that does not fit the file's 428 blocks after its "
+                   "A record"},
+        DamageCase{{"a profile that is not a B record"},
+                   [] {
+                     std::string bytes = small_dem();
+                     bytes.replace(1024, 12, "ELEVATIONS  ");
+                     return bytes;
+                   },
+                   "profile 1: not a DEM profile record (B record)"}),
+    CaseName());
+
+// A number the scene declares, as `#declare NAME = VALUE;`.
+std::string declared(const std::string& scene, const std::string& name) {
+  const std::string declaration = "#declare " + name + " = ";
+  const std::size_t at = scene.find(declaration);
+  if (at == std::string::npos)
+    return "";
+  const std::size_t from = at + declaration.size();
+  return scene.substr(from, scene.find(';', from) - from);
+}
+
+// The scene of a UTM DEM has its cells' size and its place from the A
+// record and the profiles: the south-west cell of the rectangle.
+TEST(DemScene, IsPlacedByItsProfiles) {
+  TempDir dir;
+  dem::File file = dem::from_grid(land(), kWest, kNorth, 30, 30);
+  file.datum = 1;
+  dir.write("q.dem", dem::file(file, false));
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--scene", "q.pov", "q.dem"}, "", 30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string scene = dir.read("q.pov");
+  double west = 1e300, south = 1e300;
+  for (const dem::Profile& p : file.profiles) {
+    west = std::min(west, p.x);
+    south = std::min(south, p.y);
+  }
+  EXPECT_EQ(declared(scene, "TerrainCellX"), "30");
+  EXPECT_EQ(declared(scene, "TerrainZone"), "\"13\"");
+  EXPECT_NE(scene.find("datum NAD27"), std::string::npos);
+  EXPECT_EQ(std::stod(declared(scene, "TerrainEasting")), west);
+  EXPECT_EQ(std::stod(declared(scene, "TerrainNorthing")), south);
+}
+
+// A 1-degree DEM's cells are 3 arc-seconds of latitude and longitude: its
+// scene takes them in metres at its middle latitude and declares where its
+// south-west cell lies.
+TEST(DemScene, OfAGeographicDemIsAtTrueProportions) {
+  TempDir dir;
+  // 40 to 40.1 degrees north, from 106 degrees west.
+  dem::File file = dem::from_grid(sdts::Grid(121, 121, 1500), -106 * 3600.0, 40.1 * 3600, 3, 3);
+  file.system = 0;
+  file.zone = 0;
+  file.ground_unit = 3;
+  dir.write("g.dem", dem::file(file, false));
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--scene", "g.pov", "g.dem"}, "", 30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string scene = dir.read("g.pov");
+  const double x = std::stod(declared(scene, "TerrainCellX"));
+  const double y = std::stod(declared(scene, "TerrainCellY"));
+  // 3 arc-seconds of latitude are some 92.5 m; of longitude, at 40 N, 0.7685 as much (the
+  // cosine of the latitude, on the ellipsoid's wider curve east-west).
+  EXPECT_NEAR(y, 92.51, 0.05);
+  EXPECT_NEAR(x / y, 0.7685, 0.0005);
+  EXPECT_NEAR(std::stod(declared(scene, "TerrainLatitude")), 40, 1e-6);
+  EXPECT_NEAR(std::stod(declared(scene, "TerrainLongitude")), -106, 1e-6);
+}
+
+// Two UTM DEMs side by side, cut from one quad, are its image as a mosaic.
+TEST(DemMosaic, OfTwoNeighboursIsTheImageOfTheWhole) {
+  const sdts::Grid& whole = land();
+  sdts::Grid west(whole.rows, 120), east(whole.rows, whole.cols - 120);
+  for (int i = 0; i < whole.rows; ++i)
+    for (int j = 0; j < whole.cols; ++j)
+      (j < 120 ? west.at(i, j) : east.at(i, j - 120)) = whole.at(i, j);
+  TempDir dir;
+  dir.write("w.dem", dem::file(dem::from_grid(west, kWest, kNorth, 30, 30), false));
+  dir.write("e.dem.gz",
+            gzip_file(dem::file(dem::from_grid(east, kWest + 120 * 30, kNorth, 30, 30), true)));
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--mosaic", "m.tga", "e.dem.gz", "w.dem"}, "", 30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const sdts::Grid quad = bounded(whole);
+  EXPECT_TRUE(dir.read("m.tga") ==
+              dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
+                             sdts::cel0_module(quad, sdts::Layout::reused_leader)));
+}
+
+// One batch of a DEM, an SRTM tile and an SDTS transfer gives each its image,
+// named after its file or folder.
+TEST(MixedBatch, GivesEachKindItsImage) {
+  TempDir dir;
+  dir.write("lakeview.dem.gz", gzip_file(small_dem()));
+  sdts::Grid tile(1201, 1201, 2000);
+  tile.at(7, 9) = 2100;
+  std::string hgt;
+  for (std::int16_t cell : tile.cells) {
+    hgt += static_cast<char>((static_cast<std::uint16_t>(cell) >> 8) & 0xFF);
+    hgt += static_cast<char>(cell & 0xFF);
+  }
+  dir.write("N39W106.hgt", hgt);
+  ASSERT_TRUE(dir.make_folder("7018"));
+  const sdts::Grid quad = bounded(land());
+  dir.write("7018/7018LDEF.DDF", sdts::ldef_module(quad.rows, quad.cols));
+  dir.write("7018/7018CEL0.DDF", sdts::cel0_module(quad, sdts::Layout::reused_leader));
+  const RunResult run = run_process(
+      dir.path(), {KALVERON_EXE, "--output-dir", "out", "lakeview.dem.gz", "N39W106.hgt", "7018"},
+      "", 30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(run.out.find("3 images written, 0 transfers failed"), std::string::npos) << run.out;
+  const std::string quad_image =
+      dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
+                     sdts::cel0_module(quad, sdts::Layout::reused_leader));
+  EXPECT_TRUE(dir.read("out/lakeview.tga") == quad_image);
+  EXPECT_TRUE(dir.read("out/7018.tga") == quad_image);
+  EXPECT_TRUE(dir.read("out/N39W106.tga") ==
+              dialogue_image(sdts::ldef_module(1201, 1201),
+                             sdts::cel0_module(tile, sdts::Layout::reused_leader)));
+}
+
+#ifndef _WIN32
+// GDAL's reader of USGS DEMs gives the grid ours gives, cell for cell at the
+// same coordinates, for whole and for decimetre elevations.
+TEST(GdalReading, AgreesWithTheDemsElevations) {
+  const std::string translate = program_on_path("gdal_translate");
+  if (translate.empty())
+    GTEST_SKIP() << "no gdal_translate on PATH: GDAL's reading is not compared";
+  for (const double dz : {1.0, 0.1}) {
+    TempDir dir;
+    dem::File file = dem::from_grid(land(), kWest, kNorth, 30, 30);
+    file.dz = dz;
+    dir.write("q.dem", dem::file(file, true));
+    const RunResult run =
+        run_process(dir.path(), {translate, "-q", "-of", "AAIGrid", "q.dem", "q.asc"}, "");
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    usgs_dem::Dem ours;
+    std::string why;
+    ASSERT_TRUE(usgs_dem::read(dir.file("q.dem"), ours, why)) << why;
+    std::istringstream asc(dir.read("q.asc"));
+    std::string key;
+    int ncols = 0, nrows = 0;
+    double x = 0, y = 0, cell = 0, nodata = 0;
+    asc >> key >> ncols >> key >> nrows >> key >> x >> key >> y >> key >> cell >> key >> nodata;
+    ASSERT_EQ(key, "NODATA_value");
+    ASSERT_EQ(cell, 30);
+    // Our top-left cell in GDAL's grid.
+    const long row0 = std::lround((y + nrows * cell - cell / 2 - ours.north) / cell);
+    const long col0 = std::lround((ours.west - (x + cell / 2)) / cell);
+    long wrong = 0, outside = 0;
+    for (int i = 0; i < nrows; ++i)
+      for (int j = 0; j < ncols; ++j) {
+        double value = 0;
+        ASSERT_TRUE(static_cast<bool>(asc >> value)) << i << " " << j;
+        const long r = i - row0, c = j - col0;
+        const bool ours_has = r >= 0 && r < ours.rows && c >= 0 && c < ours.cols;
+        const float mine = ours_has ? ours.row(static_cast<int>(r))[c] : NAN;
+        if (value == nodata)
+          wrong += !std::isnan(mine);
+        else if (!ours_has)
+          ++outside;
+        else
+          wrong += !(std::fabs(value - mine) < 1e-3);
+      }
+    EXPECT_EQ(outside, 0) << dz;
+    EXPECT_EQ(wrong, 0) << dz;
+  }
+}
+#endif
+
+}  // namespace
