@@ -6,11 +6,13 @@
 // fuzzer, gzipped and plain tar archives of a transfer of each kind, and in
 // GNU's and pax's forms of a transfer in a deep folder; in DIR/tile, for the
 // tile fuzzer, zips of a tile deflated and stored, and of a tile beside
-// another file.
+// another file; in DIR/dem, for the DEM fuzzer, a small turned quad with and
+// without line ends, and a geographic one.
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
 
+#include "dem_writer.h"
 #include "fuzz_input.h"
 #include "hgt_writer.h"
 #include "sdts_writer.h"
@@ -19,7 +21,7 @@ int main(int argc, char** argv) {
   if (argc != 2)
     return 2;
   const std::string dir = argv[1];
-  for (const char* sub : {"/catalog", "/archive", "/tile"})
+  for (const char* sub : {"/catalog", "/archive", "/tile", "/dem"})
     if (::mkdir((dir + sub).c_str(), 0755) != 0 && errno != EEXIST)
       return 1;
   const sdts::Grid grid = sdts::synthetic_terrain(5, 6, 2);
@@ -97,5 +99,13 @@ int main(int argc, char** argv) {
   written &=
       sdts::write_file(dir + "/tile/beside.zip",
                        hgt::zip({{"readme.txt", "SRTM", false}, {"N39W106.hgt", hgt_bytes}}));
+  const dem::File quad =
+      dem::from_grid(sdts::quad_terrain(40, 30, 3, false), 399990, 4399980, 30, 30);
+  written &= sdts::write_file(dir + "/dem/quad.dem", dem::file(quad, false));
+  written &= sdts::write_file(dir + "/dem/quad-lines.dem", dem::file(quad, true));
+  dem::File degree = dem::from_grid(sdts::Grid(20, 20, 1500), -381600, 144000, 3, 3);
+  degree.system = 0;
+  degree.ground_unit = 3;
+  written &= sdts::write_file(dir + "/dem/geographic.dem", dem::file(degree, false));
   return written ? 0 : 1;
 }

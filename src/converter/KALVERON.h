@@ -25,7 +25,8 @@
 // src/extensions/: the layer above the class that uses it: the command
 // line (command_line.h), a transfer's modules found in a folder or an
 // archive (transfer.h, archive.h), SRTM tiles and the zips they come in
-// (inputs/srtm.h, zip.h), the conversion of named files
+// (inputs/srtm.h, zip.h), USGS DEMs in their native form
+// (inputs/usgs_dem.h), the conversion of named files
 // (named_conversion.h), scenes (scene.h, surface.h), batches (batch.h) and
 // mosaics (mosaic.h); src/main.cpp picks the form.
 #ifndef KALVERON_H

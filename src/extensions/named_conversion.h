@@ -16,7 +16,7 @@
 namespace named_conversion {
 
 // Converts LDEF CEL0 OUT, or TRANSFER [OUT] (TRANSFER also an SRTM tile,
-// srtm.h, converted as a mosaic of one), and writes the scene `scene`
+// srtm.h, or a USGS DEM, usgs_dem.h, converted as a mosaic of one), and writes the scene `scene`
 // unless it is "". `heading`, unless it is "", is a line on standard output
 // once the transfer is found and its outputs may be written, before the
 // reports. `form` is the form of the command line the words come from, for
