@@ -396,8 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "has one cell size"},
         RefusedMosaicCase{{"a tile and an SDTS transfer"},
                           {{"N39W106.hgt", k3}, {"7018", 0}},
-                          "N39W106.hgt and 7018: an SRTM tile and an SDTS transfer; a mosaic is "
-                          "of one kind"},
+                          "N39W106.hgt and 7018: an SRTM tile and a quad of another kind; a "
+                          "mosaic of tiles is of tiles alone"},
         RefusedMosaicCase{{"wider than an image"},
                           {{"N00E000.hgt", k3}, {"N00E028.hgt", k3}},
                           "N00E000.hgt ... N00E028.hgt: a mosaic of 1201 rows and 34801 columns, "

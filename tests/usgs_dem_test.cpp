@@ -230,6 +230,94 @@ TEST(DemMosaic, OfTwoNeighboursIsTheImageOfTheWhole) {
                              sdts::cel0_module(quad, sdts::Layout::reused_leader)));
 }
 
+// Two 1-degree DEMs side by side share their edge profile, as neighbours
+// do: their mosaic is the image of the whole, placed by its south-west cell.
+TEST(DemMosaic, OfTwoGeographicNeighboursIsTheImageOfTheWhole) {
+  sdts::Grid whole(121, 121);
+  for (int i = 0; i < whole.rows; ++i)
+    for (int j = 0; j < whole.cols; ++j)
+      whole.at(i, j) = static_cast<std::int16_t>(1200 + (i * 37 + j * 11) % 800);
+  sdts::Grid west(121, 61), east(121, 61);
+  for (int i = 0; i < whole.rows; ++i)
+    for (int j = 0; j < 61; ++j) {
+      west.at(i, j) = whole.at(i, j);
+      east.at(i, j) = whole.at(i, j + 60);
+    }
+  auto geographic = [](const sdts::Grid& grid, double west_seconds) {
+    dem::File file = dem::from_grid(grid, west_seconds, 40.1 * 3600, 3, 3);
+    file.system = 0;
+    file.zone = 0;
+    file.ground_unit = 3;
+    return dem::file(file, true);
+  };
+  TempDir dir;
+  dir.write("w.dem", geographic(west, -106 * 3600.0));
+  dir.write("e.dem", geographic(east, -106 * 3600.0 + 180));
+  const RunResult run = run_process(
+      dir.path(), {KALVERON_EXE, "--mosaic", "m.tga", "--scene", "m.pov", "e.dem", "w.dem"}, "",
+      30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(dir.read("m.tga") ==
+              dialogue_image(sdts::ldef_module(whole.rows, whole.cols),
+                             sdts::cel0_module(whole, sdts::Layout::reused_leader)));
+  const std::string scene = dir.read("m.pov");
+  EXPECT_NEAR(std::stod(declared(scene, "TerrainLatitude")), 40, 1e-6);
+  EXPECT_NEAR(std::stod(declared(scene, "TerrainLongitude")), -106, 1e-6);
+}
+
+struct RefusedMosaicCase : NamedCase {
+  std::function<void(dem::File&)> second;  // how the second DEM differs from the first
+  std::string err;
+};
+
+class RefusedDemMosaic : public ::testing::TestWithParam<RefusedMosaicCase> {};
+
+TEST_P(RefusedDemMosaic, NamesTheMismatchAndWritesNothing) {
+  const RefusedMosaicCase& c = GetParam();
+  dem::File first = dem::from_grid(sdts::Grid(20, 20, 1500), kWest, kNorth, 30, 30);
+  dem::File second = dem::from_grid(sdts::Grid(20, 20, 1600), kWest + 19 * 30, kNorth, 30, 30);
+  c.second(second);
+  TempDir dir;
+  dir.write("a.dem", dem::file(first, false));
+  dir.write("b.dem", dem::file(second, false));
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--mosaic", "m.tga", "a.dem", "b.dem"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: a.dem and b.dem: " + c.err + "\n");
+  EXPECT_FALSE(dir.exists("m.tga"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedDemMosaic,
+    ::testing::Values(
+        RefusedMosaicCase{{"another zone"},
+                          [](dem::File& f) { f.zone = 12; },
+                          "UTM zone 13 NAD83 and zone 12 NAD83; a mosaic lies in one"},
+        RefusedMosaicCase{{"another datum"},
+                          [](dem::File& f) { f.datum = 1; },
+                          "UTM zone 13 NAD83 and zone 13 NAD27; a mosaic lies in one"},
+        RefusedMosaicCase{{"another cell size"},
+                          [](dem::File& f) { f.dx = f.dy = 10; },
+                          "cells of 30 x 30 m and of 10 x 10 m; a mosaic has one size"},
+        RefusedMosaicCase{{"feet beside metres"},
+                          [](dem::File& f) { f.elevation_unit = 1; },
+                          "elevations in METERS and in FEET"},
+        RefusedMosaicCase{{"not whole cells apart"},
+                          [](dem::File& f) {
+                            for (dem::Profile& p : f.profiles)
+                              p.x += 7;
+                          },
+                          "577 m east and 0 m north of each other, not whole cells apart"},
+        RefusedMosaicCase{{"geographic beside UTM"},
+                          [](dem::File& f) {
+                            f.system = 0;
+                            f.ground_unit = 3;
+                            f.dx = f.dy = 3;
+                          },
+                          "a quad in UTM and one in latitude and longitude; a mosaic lies in "
+                          "one"}),
+    CaseName());
+
 // One batch of a DEM, an SRTM tile and an SDTS transfer gives each its image,
 // named after its file or folder.
 TEST(MixedBatch, GivesEachKindItsImage) {

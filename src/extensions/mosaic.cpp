@@ -50,6 +50,11 @@ struct Quad {
   std::unique_ptr<usgs_dem::Dem> dem;  // a USGS DEM's, read whole; null for a transfer
 };
 
+// A DEM whose ground coordinates are arc-seconds of longitude and latitude.
+bool is_geographic(const Quad& quad) {
+  return quad.dem && quad.dem->system == 0 && quad.dem->ground_unit == 3;
+}
+
 // The outcome of a converter of the mosaic's own: each begins a run of its
 // own, so the warnings before it are kept.
 class KeptWarnings {
@@ -148,9 +153,56 @@ bool place_tiles(std::vector<Quad>& quads, long& rows, long& cols) {
   return fit_whole(quads, rows, cols);
 }
 
+// Geographic DEMs placed by their arc-seconds: of one datum and resolution,
+// whole cells apart; never with UTM quads.
+bool place_geographic(std::vector<Quad>& quads, long& rows, long& cols) {
+  const Quad& first = quads[0];
+  for (Quad& quad : quads) {
+    const char* named = quad.transfer.c_str();
+    if (is_geographic(quad) != is_geographic(first)) {
+      const char* kinds[] = {"UTM", "latitude and longitude"};
+      diagnostics::error("%s and %s: a quad in %s and one in %s; a mosaic lies in one",
+                         first.transfer.c_str(), named, kinds[is_geographic(first)],
+                         kinds[is_geographic(quad)]);
+      return false;
+    }
+    const usgs_dem::Dem& a = *first.dem;
+    const usgs_dem::Dem& b = *quad.dem;
+    if (a.datum != b.datum) {
+      diagnostics::error("%s and %s: datums %s and %s; a mosaic lies in one",
+                         first.transfer.c_str(), named,
+                         transfer::datum_name(usgs_dem::datum_code(a.datum)).c_str(),
+                         transfer::datum_name(usgs_dem::datum_code(b.datum)).c_str());
+      return false;
+    }
+    if (a.dx != b.dx || a.dy != b.dy) {
+      diagnostics::error("%s and %s: cells of %g x %g and of %g x %g arc-seconds; a mosaic has one "
+                         "size",
+                         first.transfer.c_str(), named, a.dx, a.dy, b.dx, b.dy);
+      return false;
+    }
+    if (unit_of(quad.unit) != unit_of(first.unit)) {
+      diagnostics::error("%s and %s: elevations in %s and in %s", first.transfer.c_str(), named,
+                         unit_of(first.unit).c_str(), unit_of(quad.unit).c_str());
+      return false;
+    }
+    if (!whole_cells(b.west - a.west, a.dx, quad.col) ||
+        !whole_cells(a.north - b.north, a.dy, quad.row)) {
+      diagnostics::error("%s and %s: %g arc-seconds east and %g north of each other, not whole "
+                         "cells apart or further than an image is wide",
+                         first.transfer.c_str(), named, b.west - a.west, b.north - a.north);
+      return false;
+    }
+  }
+  return fit_whole(quads, rows, cols);
+}
+
 bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
   if (quads[0].tile)
     return place_tiles(quads, rows, cols);
+  for (const Quad& quad : quads)
+    if (is_geographic(quad))
+      return place_geographic(quads, rows, cols);
   const Quad& first = quads[0];
   for (Quad& quad : quads) {
     const char* a = first.transfer.c_str();
@@ -547,9 +599,12 @@ bool place_quad(Quad& quad, bool placed) {
     quad.unit = dem.elevation_unit == 1 ? "FEET" : "METERS";
     if (!placed)
       return true;
+    if (is_geographic(quad))
+      return true;  // placed by its arc-seconds (place_geographic)
     if (dem.system != 1) {
-      diagnostics::error("%s: a DEM in %s coordinates; a mosaic of DEMs is of UTM quads",
-                         quad.transfer.c_str(), dem.system == 0 ? "geographic" : "state plane");
+      diagnostics::error("%s: a DEM whose ground coordinates are neither UTM nor arc-seconds; a "
+                         "mosaic of DEMs is of UTM or geographic quads",
+                         quad.transfer.c_str());
       return false;
     }
     const double metres = dem.ground_unit == 1 ? 0.3048 : 1;
@@ -600,8 +655,9 @@ void mosaic::run(const std::string& image, const std::string& scene,
     Quad quad;
     quad.transfer = transfer;
     if (srtm::is_tile_name(transfer) != srtm::is_tile_name(transfers[0])) {
-      diagnostics::error("%s and %s: an SRTM tile and an SDTS transfer; a mosaic is of one kind",
-                         transfers[0].c_str(), transfer.c_str());
+      diagnostics::error(
+          "%s and %s: an SRTM tile and a quad of another kind; a mosaic of tiles is of tiles alone",
+          transfers[0].c_str(), transfer.c_str());
       found = false;
       break;
     }
@@ -672,6 +728,26 @@ scene::Setting tiles_setting(const std::vector<Quad>& quads, long rows) {
                              south_west.latitude + degrees / 2);
 }
 
+// The scene of DEMs: a geographic whole's from its north-west cell, the
+// first quad's else (placed below by its offset).
+scene::Setting dems_setting(const std::vector<Quad>& quads, long rows, long cols) {
+  if (!is_geographic(quads[0]))
+    return usgs_dem::scene_setting(*quads[0].dem);
+  usgs_dem::Dem whole;
+  const usgs_dem::Dem& first = *quads[0].dem;
+  whole.system = first.system;
+  whole.ground_unit = first.ground_unit;
+  whole.elevation_unit = first.elevation_unit;
+  whole.datum = first.datum;
+  whole.dx = first.dx;
+  whole.dy = first.dy;
+  whole.rows = static_cast<int>(rows);
+  whole.cols = static_cast<int>(cols);
+  whole.west = first.west - quads[0].col * first.dx;
+  whole.north = first.north + quads[0].row * first.dy;
+  return usgs_dem::scene_setting(whole);
+}
+
 void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
              const mosaic::Range& given_range, KeptWarnings& kept) {
   long rows = quads.empty() ? 0 : quads[0].rows, cols = quads.empty() ? 0 : quads[0].cols;
@@ -720,7 +796,7 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
       outputs::write_image(output, whole.heights());
       if (!scene.empty() && !diagnostics::run_stopped()) {
         scene::Setting setting = quads[0].tile  ? tiles_setting(quads, rows)
-                                 : quads[0].dem ? usgs_dem::scene_setting(*quads[0].dem)
+                                 : quads[0].dem ? dems_setting(quads, rows, cols)
                                                 : named_conversion::scene_setting(quads[0].modules);
         setting.lowest_clamped = given.clamped_low > 0;
         // The whole's top-left cell lies where the first quad's does, less
