@@ -265,6 +265,42 @@ TEST(DemMosaic, OfTwoGeographicNeighboursIsTheImageOfTheWhole) {
   EXPECT_NEAR(std::stod(declared(scene, "TerrainLongitude")), -106, 1e-6);
 }
 
+// A UTM DEM beside an SDTS transfer of the same zone and datum: one
+// landscape, the image of the quad they were cut from.
+TEST(DemMosaic, BesideAnSdtsTransferIsTheImageOfTheWhole) {
+  const sdts::Grid& whole = land();
+  int last = 0;  // the easternmost column with a valid cell
+  for (int i = 0; i < whole.rows; ++i)
+    for (int j = 0; j < whole.cols; ++j)
+      if (whole.at(i, j) != sdts::kVoid)
+        last = std::max(last, j);
+  sdts::Grid west(whole.rows, 120), east(whole.rows, whole.cols - 120),
+      expected(whole.rows, last + 1);
+  for (int i = 0; i < whole.rows; ++i)
+    for (int j = 0; j < whole.cols; ++j) {
+      (j < 120 ? west.at(i, j) : east.at(i, j - 120)) = whole.at(i, j);
+      if (j <= last)
+        expected.at(i, j) = whole.at(i, j);
+    }
+  TempDir dir;
+  ASSERT_TRUE(dir.make_folder("7018"));
+  sdts::Place place;
+  place.easting = static_cast<long>(kWest);
+  place.northing = static_cast<long>(kNorth);
+  place.zone = 13;
+  place.datum = "NAX";
+  ASSERT_TRUE(sdts::write_placed_transfer(dir.file("7018/7018"), west.rows, west.cols,
+                                          sdts::cel0_module(west, sdts::Layout::reused_leader), 30,
+                                          "METERS", place));
+  dir.write("e.dem", dem::file(dem::from_grid(east, kWest + 120 * 30, kNorth, 30, 30), false));
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--mosaic", "m.tga", "7018", "e.dem"}, "", 30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(dir.read("m.tga") ==
+              dialogue_image(sdts::ldef_module(expected.rows, expected.cols),
+                             sdts::cel0_module(expected, sdts::Layout::reused_leader)));
+}
+
 struct RefusedMosaicCase : NamedCase {
   std::function<void(dem::File&)> second;  // how the second DEM differs from the first
   std::string err;
