@@ -354,6 +354,27 @@ INSTANTIATE_TEST_SUITE_P(
                           "one"}),
     CaseName());
 
+// A DEM shipped in a gzipped tar archive is read from memory, in the single
+// form and in a batch, its image named after the archive.
+TEST(DemArchive, IsReadAsTheDemItHolds) {
+  TempDir dir;
+  dir.write("lakeview.tar.gz",
+            sdts::gzipped(sdts::tar_archive(
+                {{"lakeview/readme.txt", "a quad"}, {"lakeview/lakeview.dem", small_dem()}})));
+  const sdts::Grid quad = bounded(land());
+  const std::string expected = dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
+                                              sdts::cel0_module(quad, sdts::Layout::reused_leader));
+  for (const auto& [words, image] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"lakeview.tar.gz"}, "lakeview.tga"},
+           {{"--output-dir", "out", "lakeview.tar.gz"}, "out/lakeview.tga"}}) {
+    std::vector<std::string> argv = {KALVERON_EXE};
+    argv.insert(argv.end(), words.begin(), words.end());
+    const RunResult run = run_process(dir.path(), argv, "", 30000);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(dir.read(image) == expected) << image;
+  }
+}
+
 // One batch of a DEM, an SRTM tile and an SDTS transfer gives each its image,
 // named after its file or folder.
 TEST(MixedBatch, GivesEachKindItsImage) {

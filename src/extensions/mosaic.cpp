@@ -670,15 +670,21 @@ void mosaic::run(const std::string& image, const std::string& scene,
         break;
       }
       quad.modules.ldef = transfer;  // the file read, which no output may replace
-    } else if (usgs_dem::is_dem_name(transfer)) {
+    } else if (const std::string member =
+                   usgs_dem::is_dem_name(transfer) ? transfer : usgs_dem::member_of(transfer);
+               !member.empty()) {
+      // A DEM, or an archive that holds one (let go at the end).
       std::string why;
       quad.dem = std::make_unique<usgs_dem::Dem>();
-      found = usgs_dem::read(transfer, *quad.dem, why);
+      found = usgs_dem::read(member, *quad.dem, why);
       if (!found) {
         diagnostics::error("%s", why.c_str());
+        named_conversion::let_go(transfer);
         break;
       }
-      quad.modules.ldef = transfer;
+      quad.modules.ldef = member;
+      if (member != transfer)
+        quad.modules.listed.push_back(transfer);
     } else {
       found = named_conversion::find_transfer(transfer, quad.modules);
     }

@@ -28,6 +28,16 @@ void let_go_archive(const std::vector<std::string>& names) {
     named_conversion::let_go(names[0]);
 }
 
+// Whether an archive holds a USGS DEM in place of an SDTS transfer; its
+// members are let go again, for the mosaic of one reads them anew (an SDTS
+// transfer's stay held for its lookup).
+bool holds_a_dem(const std::string& transfer) {
+  if (usgs_dem::member_of(transfer).empty())
+    return false;
+  files::let_go_folder(transfer);
+  return true;
+}
+
 }  // namespace
 
 bool named_conversion::is_unmatched_pattern(const std::string& name) {
@@ -41,7 +51,9 @@ bool named_conversion::find_transfer(const std::string& transfer, transfer::Modu
     diagnostics::error("%s: no file matches the pattern", transfer.c_str());
     return false;
   }
-  if (archive::is_archive_name(transfer) && !archive::hold_as_folder(transfer, why)) {
+  // An archive may be held already: the look for a DEM in it read it.
+  if (archive::is_archive_name(transfer) && !files::is_held_folder(transfer) &&
+      !archive::hold_as_folder(transfer, why)) {
     diagnostics::error("%s", why.c_str());
     return false;
   }
@@ -127,9 +139,11 @@ scene::Setting named_conversion::scene_setting(const transfer::Modules& modules)
 // together once all are whole, and a run that stops leaves the earlier ones.
 void named_conversion::run(const std::vector<std::string>& names, const std::string& scene,
                            const std::string& heading, outputs::Form form) {
-  if (names.size() <= 2 && (srtm::is_tile_name(names[0]) || usgs_dem::is_dem_name(names[0]))) {
-    // A tile or a DEM is a grid that comes whole from its file: read, and
-    // scaled and written as the grid of a mosaic of one.
+  if (names.size() <= 2 &&
+      (srtm::is_tile_name(names[0]) || usgs_dem::is_dem_name(names[0]) || holds_a_dem(names[0]))) {
+    // A tile or a DEM (also one in an archive) is a grid that comes whole
+    // from its file: read, and scaled and written as the grid of a mosaic of
+    // one.
     mosaic::run(names.size() == 2 ? names[1] : "", scene, {names[0]}, mosaic::Range(), form,
                 heading);
     return;

@@ -12,6 +12,7 @@
 #include "archive.h"
 #include "diagnostics.h"
 #include "files.h"
+#include "paths.h"
 #include "srtm.h"
 #include "transfer.h"
 
@@ -237,6 +238,29 @@ bool read_records(const std::string& bytes, usgs_dem::Dem& dem, std::string& why
 bool usgs_dem::is_dem_name(const std::string& path) {
   const std::string name = lower(path);
   return ends_with(name, ".dem") || ends_with(name, ".dem.gz");
+}
+
+std::string usgs_dem::member_of(const std::string& path) {
+  std::string why;
+  if (!archive::is_archive_name(path) ||
+      (!files::is_held_folder(path) && !archive::hold_as_folder(path, why)))
+    return "";  // the transfer's lookup reports what is wrong
+  std::string dem;
+  int dems = 0;
+  bool ldef = false;
+  for (const std::string& name : files::names_in(path)) {
+    const std::string lowered = lower(name);
+    ldef = ldef || ends_with(lowered, "ldef.ddf");
+    if (ends_with(lowered, ".dem") || ends_with(lowered, ".dem.gz")) {
+      dem = name;
+      ++dems;
+    }
+  }
+  if (dems == 1 && !ldef)
+    return paths::in_folder(path, dem);
+  if (!ldef)
+    files::let_go_folder(path);
+  return "";
 }
 
 bool usgs_dem::read(const std::string& path, Dem& dem, std::string& why) {

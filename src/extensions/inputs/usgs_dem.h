@@ -39,6 +39,13 @@ struct Dem {
   double west = 0, north = 0;  // the ground coordinates of the top-left cell
 };
 
+// The DEM an archive of the batch form holds in place of an SDTS transfer:
+// its one .dem member, as ARCHIVE/NAME, when it holds no ldef module; ""
+// else. The archive's members stay held in memory (archive.h), until
+// files::let_go_folder, when it holds a DEM or an ldef module: the
+// transfer's lookup takes them as they are.
+std::string member_of(const std::string& archive);
+
 // Reads the DEM at `path` (gunzipped when its name ends in .gz); false
 // with the reason, naming the file, in `why`.
 bool read(const std::string& path, Dem& dem, std::string& why);
