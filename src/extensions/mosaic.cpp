@@ -789,8 +789,14 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
     bool read = make_grids(whole, rows, cols, floats);
     if (read) {
       Coverage coverage(whole);
-      for (const Quad& quad : quads)
+      for (Quad& quad : quads) {
         read = read && copy_quad(quad, whole, coverage, range, given, kept);
+        // A tile's or a DEM's own cells are not needed once copied.
+        if (quad.tile)
+          std::string().swap(quad.tile->cells);
+        if (quad.dem)
+          std::vector<float>().swap(quad.dem->cells);
+      }
       coverage.void_the_rest();
     }
     if (read) {
