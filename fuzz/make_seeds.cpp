@@ -4,19 +4,24 @@
 // identifier), in its input format; in DIR/catalog, for the catalog fuzzer,
 // a catalog and a spatial reference module; in DIR/archive, for the archive
 // fuzzer, gzipped and plain tar archives of a transfer of each kind, and in
-// GNU's and pax's forms of a transfer in a deep folder.
+// GNU's and pax's forms of a transfer in a deep folder; in DIR/tile, for the
+// tile fuzzer, zips of a tile deflated and stored, and of a tile beside
+// another file; in DIR/dem, for the DEM fuzzer, a small turned quad with and
+// without line ends, and a geographic one.
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
 
+#include "dem_writer.h"
 #include "fuzz_input.h"
+#include "hgt_writer.h"
 #include "sdts_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2)
     return 2;
   const std::string dir = argv[1];
-  for (const char* sub : {"/catalog", "/archive"})
+  for (const char* sub : {"/catalog", "/archive", "/tile", "/dem"})
     if (::mkdir((dir + sub).c_str(), 0755) != 0 && errno != EEXIST)
       return 1;
   const sdts::Grid grid = sdts::synthetic_terrain(5, 6, 2);
@@ -81,5 +86,26 @@ int main(int argc, char** argv) {
     written &= sdts::write_file(
         dir + "/archive/30m-deep-" + (format == sdts::TarFormat::gnu ? "gnu" : "pax") + ".tar",
         transfer(sdts::cel0_module(grid, sdts::Layout::reused_leader), deep, format));
+  // A tile of gentle slopes with a void, zipped as the downloads come.
+  sdts::Grid tile(1201, 1201);
+  for (int i = 0; i < tile.rows; ++i)
+    for (int j = 0; j < tile.cols; ++j)
+      tile.at(i, j) = static_cast<std::int16_t>(1500 + (i * 3 + j * 5) % 700);
+  tile.at(600, 600) = hgt::kVoid;
+  const std::string hgt_bytes = hgt::tile(tile);
+  written &= sdts::write_file(dir + "/tile/deflated.zip", hgt::zip({{"N39W106.hgt", hgt_bytes}}));
+  written &=
+      sdts::write_file(dir + "/tile/stored.zip", hgt::zip({{"N39W106.hgt", hgt_bytes, false}}));
+  written &=
+      sdts::write_file(dir + "/tile/beside.zip",
+                       hgt::zip({{"readme.txt", "SRTM", false}, {"N39W106.hgt", hgt_bytes}}));
+  const dem::File quad =
+      dem::from_grid(sdts::quad_terrain(40, 30, 3, false), 399990, 4399980, 30, 30);
+  written &= sdts::write_file(dir + "/dem/quad.dem", dem::file(quad, false));
+  written &= sdts::write_file(dir + "/dem/quad-lines.dem", dem::file(quad, true));
+  dem::File degree = dem::from_grid(sdts::Grid(20, 20, 1500), -381600, 144000, 3, 3);
+  degree.system = 0;
+  degree.ground_unit = 3;
+  written &= sdts::write_file(dir + "/dem/geographic.dem", dem::file(degree, false));
   return written ? 0 : 1;
 }

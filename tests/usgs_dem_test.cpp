@@ -1,408 +1,459 @@
-// USGS native DEMs read from memory: files of every shape the DEM writer
-// writes read to the grid they were written from, damaged files refused
-// with their reason, and GDAL's reading of the same files, where GDAL is
-// installed, equal to ours.
+// USGS DEMs in their native form: a turned quad whose profiles start at
+// different northings is read into the rectangle that bounds them and
+// converted to the very image of the SDTS quad of that rectangle, 16-bit or
+// float as its z resolution says; a damaged DEM is refused in one line; its
+// scene placed; GDAL's reading the same.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <sstream>
-#include <string>
-#include <vector>
 
 #include "dem_writer.h"
 #include "extensions/inputs/usgs_dem.h"
+#include "sdts_writer.h"
 #include "test_support.h"
 
 using namespace testing_support;
 
 namespace {
 
-// The grids the fixtures are written from.
-enum class Terrain {
-  quad_30m,      // quad_terrain: whole metres, void on all four sides
-  quad_30m_ft,   // the same in whole feet
-  quad_10m,      // quad_terrain_10m in decimetres
-  geographic_3,  // synthetic_terrain, void wedges along west and east
-};
+// On the 30 m lattice, as USGS quads are.
+constexpr double kWest = 399990, kNorth = 4399980;
 
-struct Fixture : NamedCase {
-  Terrain terrain;
-  dem_writer::Shape shape;
-};
-
-dem_writer::Shape shape(std::function<void(dem_writer::Shape&)> change) {
-  dem_writer::Shape shape;
-  change(shape);
-  return shape;
-}
-
-sdts::Grid whole_grid(Terrain terrain) {
-  if (terrain == Terrain::geographic_3)
-    return sdts::synthetic_terrain(330, 41, 5);
-  sdts::Grid grid = sdts::quad_terrain(340, 300, 7, terrain == Terrain::quad_30m);
-  if (terrain == Terrain::quad_30m_ft)
-    for (std::int16_t& cell : grid.cells)
-      if (cell != sdts::kVoid)
-        cell = static_cast<std::int16_t>(std::lround(cell / 0.3048));
+const sdts::Grid& land() {
+  static const sdts::Grid grid = sdts::quad_terrain(300, 240, 3, true);
   return grid;
 }
 
-// A 10 m quad's elevations in whole decimetres, as a file of z resolution
-// 0.1 holds them.
-sdts::FloatGrid decimetre_grid() {
-  sdts::FloatGrid grid = sdts::quad_terrain_10m(360, 320, 11, false);
-  for (float& cell : grid.cells)
-    if (cell != sdts::kFloatVoid)
-      cell = static_cast<float>(static_cast<double>(std::lround(cell * 10.0)) / 10.0);
-  return grid;
+// The rectangle of a grid that bounds its valid cells.
+sdts::Grid bounded(const sdts::Grid& grid) {
+  int top = grid.rows, bottom = -1, left = grid.cols, right = -1;
+  for (int i = 0; i < grid.rows; ++i)
+    for (int j = 0; j < grid.cols; ++j)
+      if (grid.at(i, j) != sdts::kVoid) {
+        top = std::min(top, i);
+        bottom = std::max(bottom, i);
+        left = std::min(left, j);
+        right = std::max(right, j);
+      }
+  sdts::Grid out(bottom - top + 1, right - left + 1);
+  for (int i = 0; i < out.rows; ++i)
+    for (int j = 0; j < out.cols; ++j)
+      out.at(i, j) = grid.at(top + i, left + j);
+  return out;
 }
 
-std::string file_of(const Fixture& fixture) {
-  return fixture.terrain == Terrain::quad_10m
-             ? dem_writer::dem_file(decimetre_grid(), fixture.shape)
-             : dem_writer::dem_file(whole_grid(fixture.terrain), fixture.shape);
+std::string gzip_file(const std::string& bytes) {
+  return sdts::gzipped(bytes);
 }
 
-// The cells the file holds, as floats (void -32767), and the row of the
-// written grid that is its first.
-std::vector<float> true_cells(const Fixture& fixture, int& rows, int& first_row) {
-  std::vector<float> cells;
-  if (fixture.terrain == Terrain::quad_10m) {
-    const sdts::FloatGrid held = dem_writer::profiled(decimetre_grid(), fixture.shape, &first_row);
-    rows = held.rows;
-    cells = held.cells;
-  } else {
-    const sdts::Grid held =
-        dem_writer::profiled(whole_grid(fixture.terrain), fixture.shape, &first_row);
-    rows = held.rows;
-    cells.assign(held.cells.begin(), held.cells.end());
-  }
-  return cells;
-}
-
-std::vector<float> cells_of(const usgs_dem::Quad& quad) {
-  return quad.is_whole ? std::vector<float>(quad.whole.begin(), quad.whole.end()) : quad.fractional;
-}
-
-const Fixture kFixtures[] = {
-    {{"30 m quad in metres"}, Terrain::quad_30m, {}},
-    {{"30 m quad in feet with line ends and a C record on NAD83"},
-     Terrain::quad_30m_ft,
-     shape([](dem_writer::Shape& s) {
-       s.feet = s.line_ends = s.c_record = true;
-       s.datum_code = 4;
-       s.zone = 13;
-     })},
-    {{"30 m quad in decimetres from a datum of 0"},
-     Terrain::quad_30m,
-     shape([](dem_writer::Shape& s) {
-       s.z_resolution = 0.1;
-       s.profile_datums = false;
-     })},
-    {{"10 m quad in decimetres with a C record"},
-     Terrain::quad_10m,
-     shape([](dem_writer::Shape& s) {
-       s.cell = 10;
-       s.z_resolution = 0.1;
-       s.c_record = true;
-       s.west = 330010;
-       s.north = 4400010;
-     })},
-    {{"10 m quad in decimetres with line ends"}, Terrain::quad_10m, shape([](dem_writer::Shape& s) {
-       s.cell = 10;
-       s.z_resolution = 0.1;
-       s.line_ends = true;
-     })},
-    {{"30 m quad after an A record of 918 bytes"},
-     Terrain::quad_30m,
-     shape([](dem_writer::Shape& s) { s.a_record_bytes = 918; })},
-    {{"30 m quad after an A record of 893 bytes"},
-     Terrain::quad_30m_ft,
-     shape([](dem_writer::Shape& s) {
-       s.a_record_bytes = 893;
-       s.datum_code = 4;
-     })},
-    {{"30 m quad after an A record of 864 bytes with no datum"},
-     Terrain::quad_30m,
-     shape([](dem_writer::Shape& s) {
-       s.a_record_bytes = 864;
-       s.z_resolution = 0.1;
-     })},
-    {{"1 degree DEM of 3 arc seconds"}, Terrain::geographic_3, shape([](dem_writer::Shape& s) {
-       s.geographic = true;
-       s.cell = 3;
-       s.datum_code = 3;
-       s.west = -381600;               // 106 degrees west
-       s.north = 39 * 3600 + 329 * 3;  // its south row at 39 degrees north
-     })},
+struct DemCase : NamedCase {
+  std::string file;
+  bool line_ends;
+  int elevation_unit;
+  double dz;  // 1: whole metres (or feet); 0.1: decimetres, taken as floats
 };
 
-class DemFixture : public ::testing::TestWithParam<Fixture> {};
+class DemConversion : public ::testing::TestWithParam<DemCase> {};
 
-TEST_P(DemFixture, ReadsToTheTrueGrid) {
-  const Fixture& fixture = GetParam();
-  usgs_dem::Quad quad;
-  std::string why;
-  ASSERT_TRUE(usgs_dem::read(file_of(fixture), quad, why)) << why;
-  int rows = 0, first_row = 0;
-  const std::vector<float> cells = true_cells(fixture, rows, first_row);
-  const std::vector<float> read = cells_of(quad);
-  const dem_writer::Shape& shape = fixture.shape;
-  EXPECT_EQ(quad.rows, rows);
-  EXPECT_EQ(quad.cols, static_cast<int>(cells.size()) / rows);
-  EXPECT_EQ(read, cells);
-  EXPECT_EQ(quad.is_whole, shape.z_resolution == 1);
-  EXPECT_EQ(quad.is_whole ? quad.fractional.size() : quad.whole.size(), 0u);
-  EXPECT_EQ(quad.west, shape.west);
-  EXPECT_EQ(quad.north, shape.north - first_row * shape.cell);
-  EXPECT_EQ(quad.cell_x, shape.cell);
-  EXPECT_EQ(quad.cell_y, shape.cell);
-  EXPECT_EQ(quad.z_resolution, shape.z_resolution);
-  EXPECT_EQ(quad.system, shape.geographic ? usgs_dem::System::geographic : usgs_dem::System::utm);
-  EXPECT_EQ(quad.ground_unit,
-            shape.geographic ? usgs_dem::GroundUnit::arc_seconds : usgs_dem::GroundUnit::metres);
-  EXPECT_EQ(quad.zone, shape.geographic ? 0 : shape.zone);
-  // The shortest A record has no datum.
-  const int datum_code = shape.a_record_bytes > 892 ? shape.datum_code : 0;
-  EXPECT_EQ(quad.datum_code, datum_code);
-  EXPECT_EQ(quad.datum, datum_code == 4   ? usgs_dem::Datum::nad83
-                        : datum_code == 3 ? usgs_dem::Datum::wgs84
-                        : datum_code == 1 ? usgs_dem::Datum::nad27
-                                          : usgs_dem::Datum::not_given);
-  EXPECT_EQ(quad.elevation_unit,
-            shape.feet ? usgs_dem::ElevationUnit::feet : usgs_dem::ElevationUnit::metres);
-}
-
-TEST_P(DemFixture, GzippedReadsAsPlain) {
-  const std::string file = file_of(GetParam());
-  usgs_dem::Quad plain, inflated;
-  std::string why;
-  ASSERT_TRUE(usgs_dem::read_maybe_gzipped(file, plain, why)) << why;
-  ASSERT_TRUE(usgs_dem::read_maybe_gzipped(sdts::gzipped(file), inflated, why)) << why;
-  EXPECT_EQ(cells_of(inflated), cells_of(plain));
-  EXPECT_TRUE(usgs_dem::looks_like_dem(file));
-}
-
-// A grid as GDAL writes it in its ASCII grid form: the size, the centre of
-// the north-west cell, the cell size, and the cells row by row.
-struct AsciiGrid {
-  int rows = 0, cols = 0;
-  double west = 0, north = 0, cell = 0;
-  std::vector<float> cells;
-};
-
-bool parse_ascii_grid(const std::string& text, AsciiGrid& grid) {
-  std::istringstream in(text);
-  double xll = 0, yll = 0, nodata = -32767;
-  bool centre = false;
-  std::string key;
-  while (in >> key) {
-    if (key == "ncols")
-      in >> grid.cols;
-    else if (key == "nrows")
-      in >> grid.rows;
-    else if (key == "xllcorner" || key == "xllcenter")
-      in >> xll, centre = key == "xllcenter";
-    else if (key == "yllcorner" || key == "yllcenter")
-      in >> yll;
-    else if (key == "cellsize" || key == "dx")
-      in >> grid.cell;
-    else if (key == "dy")
-      in >> key;
-    else if (key == "NODATA_value")
-      in >> nodata;
-    else {
-      grid.cells.push_back(std::strtof(key.c_str(), nullptr));
-      break;
-    }
-  }
-  float value;
-  while (in >> value)
-    grid.cells.push_back(value);
-  for (float& cell : grid.cells)
-    if (cell == nodata)
-      cell = usgs_dem::kFloatVoid;
-  const double half = centre ? 0 : grid.cell / 2;
-  grid.west = xll + half;
-  grid.north = yll + half + (grid.rows - 1) * grid.cell;
-  return grid.rows > 0 && grid.cols > 0 &&
-         grid.cells.size() == static_cast<std::size_t>(grid.rows) * grid.cols;
-}
-
-// GDAL's reading of the file, its cells placed by its georeference against
-// ours: equal where both rectangles hold a cell, void where one alone does.
-TEST_P(DemFixture, GdalReadsTheSameGrid) {
-  const std::string gdal_translate = program_on_path("gdal_translate");
-  if (gdal_translate.empty())
-    GTEST_SKIP() << "no gdal_translate on PATH: GDAL's reading of the DEMs is not compared";
-  const Fixture& fixture = GetParam();
+TEST_P(DemConversion, IsTheImageOfTheSdtsQuadOfItsRectangle) {
+  const DemCase& c = GetParam();
+  dem::File file = dem::from_grid(land(), kWest, kNorth, 30, 30);
+  file.elevation_unit = c.elevation_unit;
+  file.dz = c.dz;
+  const std::string bytes = dem::file(file, c.line_ends);
   TempDir dir;
-  dir.write("quad.dem", file_of(fixture));
-  const RunResult run = run_process(dir.path(),
-                                    {gdal_translate, "-q", "-of", "AAIGrid", "-co",
-                                     "SIGNIFICANT_DIGITS=9", "quad.dem", "quad.asc"},
-                                    "", 60000);
+  dir.write(c.file, c.file.size() > 3 && c.file.substr(c.file.size() - 3) == ".gz"
+                        ? gzip_file(bytes)
+                        : bytes);
+  const RunResult run = run_process(dir.path(), {KALVERON_EXE, c.file, "out.tga"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const sdts::Grid quad = bounded(land());
+  std::string expected;
+  if (c.dz == 1) {
+    expected = dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
+                              sdts::cel0_module(quad, sdts::Layout::reused_leader));
+  } else {
+    sdts::FloatGrid floats(quad.rows, quad.cols);
+    for (std::size_t k = 0; k < quad.cells.size(); ++k)
+      floats.cells[k] = quad.cells[k] == sdts::kVoid ? sdts::kFloatVoid
+                                                     : static_cast<float>(quad.cells[k] * c.dz);
+    expected = dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
+                              sdts::cel0_module(floats, sdts::Layout::own_leaders));
+  }
+  const std::string image = dir.read("out.tga");
+  EXPECT_EQ(image.size(), expected.size());
+  EXPECT_TRUE(image == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DemConversion,
+    ::testing::Values(DemCase{{"metres in blocks without line ends"}, "q.dem", false, 2, 1},
+                      DemCase{{"metres with a line end after each block"}, "q.DEM", true, 2, 1},
+                      DemCase{{"feet gzipped"}, "q.dem.gz", false, 1, 1},
+                      DemCase{{"decimetre z resolution as floats"}, "q.dem", true, 2, 0.1}),
+    CaseName());
+
+struct DamageCase : NamedCase {
+  std::function<std::string()> bytes;
+  std::string err;  // after "kalveron: q.dem: "
+};
+
+class DamagedDem : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedDem, IsRefusedInOneLineAndNothingIsWritten) {
+  const DamageCase& c = GetParam();
+  TempDir dir;
+  dir.write("q.dem", c.bytes());
+  const RunResult run = run_process(dir.path(), {KALVERON_EXE, "q.dem"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: q.dem: " + c.err + "\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(dir.exists("q.tga"));
+}
+
+std::string small_dem() {
+  return dem::file(dem::from_grid(land(), kWest, kNorth, 30, 30), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedDem,
+    ::testing::Values(
+        DamageCase{{"not in blocks"},
+                   [] { return small_dem().substr(0, 3000); },
+                   "not in records of 1024 bytes"},
+        DamageCase{{"a record that is not an A record"},
+                   [] { return std::string(2048, 'x'); },
+                   "not a USGS DEM (its first record is no A record)"},
+        DamageCase{{"a profile cut short"},
+                   [] {
+                     // Three profiles of two blocks each, the last block left out.
+                     const std::string bytes = dem::file(
+                         dem::from_grid(sdts::Grid(200, 3, 100), kWest, kNorth, 30, 30), false);
+                     return bytes.substr(0, bytes.size() - 1024);
+                   },
+                   "profile 3: cut short after 146 of its 200 elevations"},
+        DamageCase{{"a count of profiles that does not fit"},
+                   [] {
+                     std::string bytes = small_dem();
+                     bytes.replace(858, 6, "  9999");
+                     return bytes;
+                   },
+                   "a count of 9999 profiles that does not fit the file's 428 blocks after its "
+                   "A record"},
+        DamageCase{{"a profile that is not a B record"},
+                   [] {
+                     std::string bytes = small_dem();
+                     bytes.replace(1024, 12, "ELEVATIONS  ");
+                     return bytes;
+                   },
+                   "profile 1: not a DEM profile record (B record)"}),
+    CaseName());
+
+// A number the scene declares, as `#declare NAME = VALUE;`.
+std::string declared(const std::string& scene, const std::string& name) {
+  const std::string declaration = "#declare " + name + " = ";
+  const std::size_t at = scene.find(declaration);
+  if (at == std::string::npos)
+    return "";
+  const std::size_t from = at + declaration.size();
+  return scene.substr(from, scene.find(';', from) - from);
+}
+
+// The scene of a UTM DEM has its cells' size and its place from the A
+// record and the profiles: the south-west cell of the rectangle.
+TEST(DemScene, IsPlacedByItsProfiles) {
+  TempDir dir;
+  dem::File file = dem::from_grid(land(), kWest, kNorth, 30, 30);
+  file.datum = 1;
+  dir.write("q.dem", dem::file(file, false));
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--scene", "q.pov", "q.dem"}, "", 30000);
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  AsciiGrid gdal;
-  ASSERT_TRUE(parse_ascii_grid(dir.read("quad.asc"), gdal));
+  const std::string scene = dir.read("q.pov");
+  double west = 1e300, south = 1e300;
+  for (const dem::Profile& p : file.profiles) {
+    west = std::min(west, p.x);
+    south = std::min(south, p.y);
+  }
+  EXPECT_EQ(declared(scene, "TerrainCellX"), "30");
+  EXPECT_EQ(declared(scene, "TerrainZone"), "\"13\"");
+  EXPECT_NE(scene.find("datum NAD27"), std::string::npos);
+  EXPECT_EQ(std::stod(declared(scene, "TerrainEasting")), west);
+  EXPECT_EQ(std::stod(declared(scene, "TerrainNorthing")), south);
+}
 
-  usgs_dem::Quad quad;
-  std::string why;
-  ASSERT_TRUE(usgs_dem::read(file_of(fixture), quad, why)) << why;
-  const std::vector<float> ours = cells_of(quad);
-  // GDAL gives geographic coordinates in degrees.
-  const double scale = fixture.shape.geographic ? 3600 : 1;
-  const double cell = quad.cell_x;
-  const long down = std::lround((gdal.north * scale - quad.north) / cell);
-  const long right = std::lround((quad.west - gdal.west * scale) / cell);
-  EXPECT_NEAR(gdal.cell * scale, cell, 1e-6 * cell);
-  RecordProperty("gdal_rows_above_ours", static_cast<int>(down));
-  RecordProperty("gdal_rows_below_ours", static_cast<int>(gdal.rows - quad.rows - down));
-  RecordProperty("gdal_cols_west_of_ours", static_cast<int>(right));
-  long unequal = 0, valid_outside = 0, both = 0;
-  for (long row = std::min(0L, -down); row < std::max<long>(quad.rows, gdal.rows - down); ++row)
-    for (long col = std::min(0L, -right); col < std::max<long>(quad.cols, gdal.cols - right);
-         ++col) {
-      const bool in_ours = row >= 0 && row < quad.rows && col >= 0 && col < quad.cols;
-      const long gdal_row = row + down, gdal_col = col + right;
-      const bool in_gdal =
-          gdal_row >= 0 && gdal_row < gdal.rows && gdal_col >= 0 && gdal_col < gdal.cols;
-      const float our_cell =
-          in_ours ? ours[static_cast<std::size_t>(row * quad.cols + col)] : usgs_dem::kFloatVoid;
-      const float gdal_cell =
-          in_gdal ? gdal.cells[static_cast<std::size_t>(gdal_row * gdal.cols + gdal_col)]
-                  : usgs_dem::kFloatVoid;
-      if (in_ours && in_gdal)
-        ++both;
-      else if (our_cell != usgs_dem::kFloatVoid || gdal_cell != usgs_dem::kFloatVoid)
-        ++valid_outside;
-      unequal += our_cell != gdal_cell;
+// A 1-degree DEM's cells are 3 arc-seconds of latitude and longitude: its
+// scene takes them in metres at its middle latitude and declares where its
+// south-west cell lies.
+TEST(DemScene, OfAGeographicDemIsAtTrueProportions) {
+  TempDir dir;
+  // 40 to 40.1 degrees north, from 106 degrees west.
+  dem::File file = dem::from_grid(sdts::Grid(121, 121, 1500), -106 * 3600.0, 40.1 * 3600, 3, 3);
+  file.system = 0;
+  file.zone = 0;
+  file.ground_unit = 3;
+  dir.write("g.dem", dem::file(file, false));
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--scene", "g.pov", "g.dem"}, "", 30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string scene = dir.read("g.pov");
+  const double x = std::stod(declared(scene, "TerrainCellX"));
+  const double y = std::stod(declared(scene, "TerrainCellY"));
+  // 3 arc-seconds of latitude are some 92.5 m; of longitude, at 40 N, 0.7685 as much (the
+  // cosine of the latitude, on the ellipsoid's wider curve east-west).
+  EXPECT_NEAR(y, 92.51, 0.05);
+  EXPECT_NEAR(x / y, 0.7685, 0.0005);
+  EXPECT_NEAR(std::stod(declared(scene, "TerrainLatitude")), 40, 1e-6);
+  EXPECT_NEAR(std::stod(declared(scene, "TerrainLongitude")), -106, 1e-6);
+}
+
+// Two UTM DEMs side by side, cut from one quad, are its image as a mosaic.
+TEST(DemMosaic, OfTwoNeighboursIsTheImageOfTheWhole) {
+  const sdts::Grid& whole = land();
+  sdts::Grid west(whole.rows, 120), east(whole.rows, whole.cols - 120);
+  for (int i = 0; i < whole.rows; ++i)
+    for (int j = 0; j < whole.cols; ++j)
+      (j < 120 ? west.at(i, j) : east.at(i, j - 120)) = whole.at(i, j);
+  TempDir dir;
+  dir.write("w.dem", dem::file(dem::from_grid(west, kWest, kNorth, 30, 30), false));
+  dir.write("e.dem.gz",
+            gzip_file(dem::file(dem::from_grid(east, kWest + 120 * 30, kNorth, 30, 30), true)));
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--mosaic", "m.tga", "e.dem.gz", "w.dem"}, "", 30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const sdts::Grid quad = bounded(whole);
+  EXPECT_TRUE(dir.read("m.tga") ==
+              dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
+                             sdts::cel0_module(quad, sdts::Layout::reused_leader)));
+}
+
+// Two 1-degree DEMs side by side share their edge profile, as neighbours
+// do: their mosaic is the image of the whole, placed by its south-west cell.
+TEST(DemMosaic, OfTwoGeographicNeighboursIsTheImageOfTheWhole) {
+  sdts::Grid whole(121, 121);
+  for (int i = 0; i < whole.rows; ++i)
+    for (int j = 0; j < whole.cols; ++j)
+      whole.at(i, j) = static_cast<std::int16_t>(1200 + (i * 37 + j * 11) % 800);
+  sdts::Grid west(121, 61), east(121, 61);
+  for (int i = 0; i < whole.rows; ++i)
+    for (int j = 0; j < 61; ++j) {
+      west.at(i, j) = whole.at(i, j);
+      east.at(i, j) = whole.at(i, j + 60);
     }
-  EXPECT_EQ(unequal, 0);
-  EXPECT_EQ(valid_outside, 0);
-  EXPECT_GT(both, 0);
+  auto geographic = [](const sdts::Grid& grid, double west_seconds) {
+    dem::File file = dem::from_grid(grid, west_seconds, 40.1 * 3600, 3, 3);
+    file.system = 0;
+    file.zone = 0;
+    file.ground_unit = 3;
+    return dem::file(file, true);
+  };
+  TempDir dir;
+  dir.write("w.dem", geographic(west, -106 * 3600.0));
+  dir.write("e.dem", geographic(east, -106 * 3600.0 + 180));
+  const RunResult run = run_process(
+      dir.path(), {KALVERON_EXE, "--mosaic", "m.tga", "--scene", "m.pov", "e.dem", "w.dem"}, "",
+      30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(dir.read("m.tga") ==
+              dialogue_image(sdts::ldef_module(whole.rows, whole.cols),
+                             sdts::cel0_module(whole, sdts::Layout::reused_leader)));
+  const std::string scene = dir.read("m.pov");
+  EXPECT_NEAR(std::stod(declared(scene, "TerrainLatitude")), 40, 1e-6);
+  EXPECT_NEAR(std::stod(declared(scene, "TerrainLongitude")), -106, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(UsgsDem, DemFixture, ::testing::ValuesIn(kFixtures), CaseName());
+// A UTM DEM beside an SDTS transfer of the same zone and datum: one
+// landscape, the image of the quad they were cut from.
+TEST(DemMosaic, BesideAnSdtsTransferIsTheImageOfTheWhole) {
+  const sdts::Grid& whole = land();
+  int last = 0;  // the easternmost column with a valid cell
+  for (int i = 0; i < whole.rows; ++i)
+    for (int j = 0; j < whole.cols; ++j)
+      if (whole.at(i, j) != sdts::kVoid)
+        last = std::max(last, j);
+  sdts::Grid west(whole.rows, 120), east(whole.rows, whole.cols - 120),
+      expected(whole.rows, last + 1);
+  for (int i = 0; i < whole.rows; ++i)
+    for (int j = 0; j < whole.cols; ++j) {
+      (j < 120 ? west.at(i, j) : east.at(i, j - 120)) = whole.at(i, j);
+      if (j <= last)
+        expected.at(i, j) = whole.at(i, j);
+    }
+  TempDir dir;
+  ASSERT_TRUE(dir.make_folder("7018"));
+  sdts::Place place;
+  place.easting = static_cast<long>(kWest);
+  place.northing = static_cast<long>(kNorth);
+  place.zone = 13;
+  place.datum = "NAX";
+  ASSERT_TRUE(sdts::write_placed_transfer(dir.file("7018/7018"), west.rows, west.cols,
+                                          sdts::cel0_module(west, sdts::Layout::reused_leader), 30,
+                                          "METERS", place));
+  dir.write("e.dem", dem::file(dem::from_grid(east, kWest + 120 * 30, kNorth, 30, 30), false));
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--mosaic", "m.tga", "7018", "e.dem"}, "", 30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(dir.read("m.tga") ==
+              dialogue_image(sdts::ldef_module(expected.rows, expected.cols),
+                             sdts::cel0_module(expected, sdts::Layout::reused_leader)));
+}
 
-// Damaged files, each made from a sound 1-degree DEM of 12 profiles of 200
-// elevations: each profile two blocks, profile k starting at 1024 + (k - 1)
-// * 2048.
-struct Damage : NamedCase {
-  std::function<void(std::string&)> damage;
-  const char* reason;
+struct RefusedMosaicCase : NamedCase {
+  std::function<void(dem::File&)> second;  // how the second DEM differs from the first
+  std::string err;
 };
 
-std::string sound_dem() {
-  dem_writer::Shape shape;
-  shape.geographic = true;
-  shape.cell = 3;
-  shape.west = -381600;
-  shape.north = 140400 + 199 * 3;
-  return dem_writer::dem_file(sdts::synthetic_terrain(200, 12, 3), shape);
+class RefusedDemMosaic : public ::testing::TestWithParam<RefusedMosaicCase> {};
+
+TEST_P(RefusedDemMosaic, NamesTheMismatchAndWritesNothing) {
+  const RefusedMosaicCase& c = GetParam();
+  dem::File first = dem::from_grid(sdts::Grid(20, 20, 1500), kWest, kNorth, 30, 30);
+  dem::File second = dem::from_grid(sdts::Grid(20, 20, 1600), kWest + 19 * 30, kNorth, 30, 30);
+  c.second(second);
+  TempDir dir;
+  dir.write("a.dem", dem::file(first, false));
+  dir.write("b.dem", dem::file(second, false));
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--mosaic", "m.tga", "a.dem", "b.dem"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: a.dem and b.dem: " + c.err + "\n");
+  EXPECT_FALSE(dir.exists("m.tga"));
 }
 
-std::size_t profile_at(int k) {
-  return 1024 + static_cast<std::size_t>(k - 1) * 2048;
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedDemMosaic,
+    ::testing::Values(
+        RefusedMosaicCase{{"another zone"},
+                          [](dem::File& f) { f.zone = 12; },
+                          "UTM zone 13 NAD83 and zone 12 NAD83; a mosaic lies in one"},
+        RefusedMosaicCase{{"another datum"},
+                          [](dem::File& f) { f.datum = 1; },
+                          "UTM zone 13 NAD83 and zone 13 NAD27; a mosaic lies in one"},
+        RefusedMosaicCase{{"another cell size"},
+                          [](dem::File& f) { f.dx = f.dy = 10; },
+                          "cells of 30 x 30 m and of 10 x 10 m; a mosaic has one size"},
+        RefusedMosaicCase{{"feet beside metres"},
+                          [](dem::File& f) { f.elevation_unit = 1; },
+                          "elevations in METERS and in FEET"},
+        RefusedMosaicCase{{"not whole cells apart"},
+                          [](dem::File& f) {
+                            for (dem::Profile& p : f.profiles)
+                              p.x += 7;
+                          },
+                          "577 m east and 0 m north of each other, not whole cells apart"},
+        RefusedMosaicCase{{"geographic beside UTM"},
+                          [](dem::File& f) {
+                            f.system = 0;
+                            f.ground_unit = 3;
+                            f.dx = f.dy = 3;
+                          },
+                          "a quad in UTM and one in latitude and longitude; a mosaic lies in "
+                          "one"}),
+    CaseName());
+
+// A DEM shipped in a gzipped tar archive is read from memory, in the single
+// form and in a batch, its image named after the archive.
+TEST(DemArchive, IsReadAsTheDemItHolds) {
+  TempDir dir;
+  dir.write("lakeview.tar.gz",
+            sdts::gzipped(sdts::tar_archive(
+                {{"lakeview/readme.txt", "a quad"}, {"lakeview/lakeview.dem", small_dem()}})));
+  const sdts::Grid quad = bounded(land());
+  const std::string expected = dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
+                                              sdts::cel0_module(quad, sdts::Layout::reused_leader));
+  for (const auto& [words, image] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"lakeview.tar.gz"}, "lakeview.tga"},
+           {{"--output-dir", "out", "lakeview.tar.gz"}, "out/lakeview.tga"}}) {
+    std::vector<std::string> argv = {KALVERON_EXE};
+    argv.insert(argv.end(), words.begin(), words.end());
+    const RunResult run = run_process(dir.path(), argv, "", 30000);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(dir.read(image) == expected) << image;
+  }
 }
 
-std::function<void(std::string&)> put(std::size_t at, std::string text) {
-  return [at, text](std::string& file) { file.replace(at, text.size(), text); };
+// One batch of a DEM, an SRTM tile and an SDTS transfer gives each its image,
+// named after its file or folder.
+TEST(MixedBatch, GivesEachKindItsImage) {
+  TempDir dir;
+  dir.write("lakeview.dem.gz", gzip_file(small_dem()));
+  sdts::Grid tile(1201, 1201, 2000);
+  tile.at(7, 9) = 2100;
+  std::string hgt;
+  for (std::int16_t cell : tile.cells) {
+    hgt += static_cast<char>((static_cast<std::uint16_t>(cell) >> 8) & 0xFF);
+    hgt += static_cast<char>(cell & 0xFF);
+  }
+  dir.write("N39W106.hgt", hgt);
+  ASSERT_TRUE(dir.make_folder("7018"));
+  const sdts::Grid quad = bounded(land());
+  dir.write("7018/7018LDEF.DDF", sdts::ldef_module(quad.rows, quad.cols));
+  dir.write("7018/7018CEL0.DDF", sdts::cel0_module(quad, sdts::Layout::reused_leader));
+  const RunResult run = run_process(
+      dir.path(), {KALVERON_EXE, "--output-dir", "out", "lakeview.dem.gz", "N39W106.hgt", "7018"},
+      "", 30000);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(run.out.find("3 images written, 0 transfers failed"), std::string::npos) << run.out;
+  const std::string quad_image =
+      dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
+                     sdts::cel0_module(quad, sdts::Layout::reused_leader));
+  EXPECT_TRUE(dir.read("out/lakeview.tga") == quad_image);
+  EXPECT_TRUE(dir.read("out/7018.tga") == quad_image);
+  EXPECT_TRUE(dir.read("out/N39W106.tga") ==
+              dialogue_image(sdts::ldef_module(1201, 1201),
+                             sdts::cel0_module(tile, sdts::Layout::reused_leader)));
 }
 
-std::function<void(std::string&)> cut(std::size_t size) {
-  return [size](std::string& file) { file.resize(size); };
+#ifndef _WIN32
+// GDAL's reader of USGS DEMs gives the grid ours gives, cell for cell at the
+// same coordinates, for whole and for decimetre elevations.
+TEST(GdalReading, AgreesWithTheDemsElevations) {
+  const std::string translate = program_on_path("gdal_translate");
+  if (translate.empty())
+    GTEST_SKIP() << "no gdal_translate on PATH: GDAL's reading is not compared";
+  for (const double dz : {1.0, 0.1}) {
+    TempDir dir;
+    dem::File file = dem::from_grid(land(), kWest, kNorth, 30, 30);
+    file.dz = dz;
+    dir.write("q.dem", dem::file(file, true));
+    const RunResult run =
+        run_process(dir.path(), {translate, "-q", "-of", "AAIGrid", "q.dem", "q.asc"}, "");
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    usgs_dem::Dem ours;
+    std::string why;
+    ASSERT_TRUE(usgs_dem::read(dir.file("q.dem"), ours, why)) << why;
+    std::istringstream asc(dir.read("q.asc"));
+    std::string key;
+    int ncols = 0, nrows = 0;
+    double x = 0, y = 0, cell = 0, nodata = 0;
+    asc >> key >> ncols >> key >> nrows >> key >> x >> key >> y >> key >> cell >> key >> nodata;
+    ASSERT_EQ(key, "NODATA_value");
+    ASSERT_EQ(cell, 30);
+    // Our top-left cell in GDAL's grid.
+    const long row0 = std::lround((y + nrows * cell - cell / 2 - ours.north) / cell);
+    const long col0 = std::lround((ours.west - (x + cell / 2)) / cell);
+    long wrong = 0, outside = 0;
+    for (int i = 0; i < nrows; ++i)
+      for (int j = 0; j < ncols; ++j) {
+        double value = 0;
+        ASSERT_TRUE(static_cast<bool>(asc >> value)) << i << " " << j;
+        const long r = i - row0, c = j - col0;
+        const bool ours_has = r >= 0 && r < ours.rows && c >= 0 && c < ours.cols;
+        const float mine = ours_has ? ours.row(static_cast<int>(r))[c] : NAN;
+        if (value == nodata)
+          wrong += !std::isnan(mine);
+        else if (!ours_has)
+          ++outside;
+        else
+          wrong += !(std::fabs(value - mine) < 1e-3);
+      }
+    EXPECT_EQ(outside, 0) << dz;
+    EXPECT_EQ(wrong, 0) << dz;
+  }
 }
-
-const Damage kDamages[] = {
-    {{"empty file"}, cut(0), "a truncated A record"},
-    {{"A record cut short"}, cut(700), "a truncated A record"},
-    {{"file ending after its A record"}, cut(1024), "a truncated profile"},
-    {{"profile cut in its second block"},
-     cut(profile_at(3) + 1024 + 300),
-     "a truncated profile: profile 3"},
-    {{"profile cut in its header"}, cut(profile_at(5) + 100), "a truncated profile: profile 5"},
-    {{"profile count of zero"}, put(858, "     0"), "a profile count that does not fit"},
-    {{"profile count beyond 32767"}, put(858, " 40000"), "a profile count that does not fit"},
-    {{"profile count beyond the profiles held"},
-     put(858, "    13"),
-     "a truncated profile: the file ends before profile 13"},
-    {{"profile of no elevations"},
-     put(profile_at(2) + 12, "     0"),
-     "a profile count that does not fit: profile 2"},
-    {{"B record numbered as another"},
-     put(profile_at(2) + 6, "     5"),
-     "not a DEM record: profile 2 is not a B record"},
-    {{"text that is no DEM"},
-     [](std::string& file) { file = std::string(3000, 'x'); },
-     "not a DEM record"},
-    {{"unknown planimetric system"}, put(156, "     7"), "not a DEM record"},
-    {{"no B record after the A record"},
-     put(1024, "     0     0"),
-     "not a DEM record: no B record"},
-    {{"non-number among the elevations"},
-     put(profile_at(2) + 144 + 6, "  1x 4"),
-     "a non-number among the elevations of profile 2"},
-    {{"blank elevation"},
-     put(profile_at(4) + 1024 + 12, "      "),
-     "a non-number among the elevations of profile 4"},
-    {{"non-number z resolution"},
-     put(840, "        0.1Q"),
-     "a non-number in the A record's z resolution"},
-    {{"zero x resolution"}, put(816, "0.000000D+00"), "x resolution that is not above 0"},
-    {{"non-number first northing"},
-     put(profile_at(6) + 48, "                    abcd"),
-     "a non-number in the header of profile 6"},
-    {{"profile placed far north"},
-     put(profile_at(2) + 48, "   0.146400000000000D+06"),
-     "profiles placed too far apart"},
-    {{"profile placed beyond 32767 rows north"},
-     put(profile_at(2) + 48, "   0.100000000000000D+08"),
-     "profiles placed over more than 32767 rows"},
-    {{"profile placed west of the one before"},
-     put(profile_at(2) + 24, "  -0.400000000000000D+06"),
-     "a profile out of place: profile 2"},
-    {{"elevation beyond 16 bits"},
-     put(profile_at(3) + 144, " 99999"),
-     "an elevation beyond 16 bits in profile 3"},
-};
-
-class DamagedDem : public ::testing::TestWithParam<Damage> {};
-
-TEST_P(DamagedDem, IsRefusedWithItsReason) {
-  std::string file = sound_dem();
-  GetParam().damage(file);
-  usgs_dem::Quad quad;
-  quad.rows = -1;
-  std::string why;
-  // The bytes alone, on the heap: a read past them is caught by the
-  // sanitizers.
-  const std::vector<char> bytes(file.begin(), file.end());
-  EXPECT_FALSE(usgs_dem::read(std::string_view(bytes.data(), bytes.size()), quad, why));
-  EXPECT_NE(why.find(GetParam().reason), std::string::npos) << why;
-  EXPECT_EQ(why.find('\n'), std::string::npos);
-  EXPECT_EQ(quad.rows, -1) << "the quad is left as it was";
-}
-
-INSTANTIATE_TEST_SUITE_P(UsgsDem, DamagedDem, ::testing::ValuesIn(kDamages), CaseName());
-
-TEST(UsgsDem, SoundFileOfTheDamagedOnesReads) {
-  usgs_dem::Quad quad;
-  std::string why;
-  ASSERT_TRUE(usgs_dem::read(sound_dem(), quad, why)) << why;
-  EXPECT_EQ(quad.rows, 200);
-  EXPECT_EQ(quad.cols, 12);
-}
-
-TEST(UsgsDem, CorruptGzipIsRefusedWithTheInflatersReason) {
-  std::string gzip = sdts::gzipped(sound_dem());
-  gzip.resize(gzip.size() / 2);
-  usgs_dem::Quad quad;
-  std::string why;
-  EXPECT_FALSE(usgs_dem::read_maybe_gzipped(gzip, quad, why));
-  EXPECT_NE(why, "");
-}
+#endif
 
 }  // namespace

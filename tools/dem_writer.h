@@ -1,61 +1,45 @@
-// Writes USGS native DEM files (.dem) of a grid, shaped as USGS shipped its
-// 7.5-minute UTM quads and its 1-degree geographic DEMs: the A record, one B
-// record a column of the grid, perhaps a C record, in 1024-byte blocks.
-// Used by the tests and the fuzzers' seeds.
-#ifndef DEM_WRITER_H
-#define DEM_WRITER_H
+// Writes USGS DEMs in their native form as the converter reads them: a
+// 1024-byte A record, then one B record a profile (a column, south to
+// north) in 1024-byte blocks, 146 six-character values in the first, 170 in
+// each later one, numbers in Fortran's forms (0.300000000000000D+02), with
+// or without a line end after each block. Used by the tests.
+#ifndef KALVERON_DEM_WRITER_H
+#define KALVERON_DEM_WRITER_H
 
 #include <string>
+#include <vector>
 
 #include "sdts_writer.h"
 
-namespace dem_writer {
+namespace dem {
 
-// How the file is written and where its grid lies.
-struct Shape {
-  // A UTM quad (planimetric system 1), its ground coordinates in metres; or
-  // a geographic DEM (system 0), its coordinates and cell size in
-  // arc-seconds.
-  bool geographic = false;
-  int zone = 12;       // the UTM zone; none for geographic
-  int datum_code = 1;  // the horizontal datum: 1 NAD27, 3 WGS84, 4 NAD83
-  double cell = 30;    // metres, or arc-seconds
-  // The ground coordinates of the grid's north-west cell's centre: its
-  // easting and northing, or its longitude and latitude in arc-seconds.
-  double west = 500010, north = 4000020;
-  bool feet = false;        // the elevation unit the A record names
-  double z_resolution = 1;  // each value is (elevation - datum) / z, rounded
-  bool line_ends = false;   // a line end after every 1024-byte block
-  // The A record's length: 1024, or as older files have it 918 or 893
-  // (cut after the datum and the edition) or 864 (cut after the profile
-  // count, with no datum), the B records' blocks following it.
-  int a_record_bytes = 1024;
-  bool c_record = false;  // the accuracy record after the profiles
-  // Each profile's local datum elevation: its lowest elevation, whole, or
-  // 0 for every profile.
-  bool profile_datums = true;
+constexpr int kVoid = -32767;
+
+struct Profile {
+  double x = 0, y = 0;      // ground coordinates of its first (southern) cell
+  std::vector<int> values;  // south to north; kVoid is void
 };
 
-// The DEM of a grid (sdts_writer.h's, rows from the north, -32767 void).
-// A UTM quad's profile is the run of a column from its southmost valid
-// cell to its northmost, placed by its first cell's northing, so the cells
-// outside every run (the quad's void corners) are in no profile; a column
-// with no valid cell is one void cell at the grid's south edge. A
-// geographic DEM's profiles are whole columns. The A record's corners are
-// a UTM quad's outermost valid cells' centres moved 0.3 cells out each
-// way, as a quad's corners lie off its cell lattice, and a geographic
-// DEM's corner cells' centres.
-std::string dem_file(const sdts::Grid& grid, const Shape& shape);
-std::string dem_file(const sdts::FloatGrid& grid, const Shape& shape);
+struct File {
+  int system = 1;  // 0 geographic, 1 UTM
+  int zone = 13;
+  int ground_unit = 2;     // 2 metres, 3 arc-seconds
+  int elevation_unit = 2;  // 1 feet, 2 metres
+  int datum = 4;           // 1 NAD27, 4 NAD83
+  double dx = 30, dy = 30, dz = 1;
+  double datum_elevation = 0;  // each profile's local datum elevation
+  std::vector<Profile> profiles;
+};
 
-// The grid as such a file holds it: the rows from the northmost holding a
-// valid cell to the southmost (every row of a geographic DEM), and a cell
-// of an all-void column at the south edge. The rectangle that bounds a UTM
-// quad's profiles. `first_row`, where given, gets the row of `grid` that
-// is its first.
-sdts::Grid profiled(const sdts::Grid& grid, const Shape& shape, int* first_row = nullptr);
-sdts::FloatGrid profiled(const sdts::FloatGrid& grid, const Shape& shape, int* first_row = nullptr);
+// The profiles of a grid's columns (rows from the north): each column from
+// its southernmost to its northernmost valid cell (sdts::kVoid), void
+// between, its grid's north-west cell at (west, north); columns without a
+// valid cell left out.
+File from_grid(const sdts::Grid& grid, double west, double north, double dx, double dy);
 
-}  // namespace dem_writer
+// The bytes of the DEM.
+std::string file(const File& dem, bool line_ends);
+
+}  // namespace dem
 
 #endif

@@ -24,12 +24,14 @@
 //
 // src/extensions/: the layer above the class that uses it: the command
 // line (command_line.h), a transfer's modules found in a folder or an
-// archive (transfer.h, archive.h), the conversion of named files
-// (named_conversion.h), the checks and the commit of a run's outputs
-// (outputs.h), scenes (scene.h, scene_shape.h, surface.h), batches
-// (batch.h), mosaics (mosaic.h), world files (world_file.h), and the
-// formats of the heights, TGA, PNG, PGM and raw, over a byte sink
-// (formats/height_image.h); src/main.cpp picks the form.
+// archive (transfer.h, archive.h), SRTM tiles and the zips they come in
+// (inputs/srtm.h, zip.h), USGS DEMs in their native form
+// (inputs/usgs_dem.h), the conversion of named files (named_conversion.h),
+// the checks and the commit of a run's outputs (outputs.h), scenes
+// (scene.h, scene_shape.h, surface.h), batches (batch.h), mosaics
+// (mosaic.h), world files (world_file.h), and the formats of the heights,
+// TGA, PNG, PGM and raw, over a byte sink (formats/height_image.h);
+// src/main.cpp picks the form.
 //
 // Each folder is a library of its own, built on those before it, and an
 // include names the folder it is in ("platform/files.h").

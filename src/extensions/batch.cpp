@@ -10,6 +10,8 @@
 #include <set>
 
 #include "extensions/archive.h"
+#include "extensions/inputs/srtm.h"
+#include "extensions/inputs/usgs_dem.h"
 #include "extensions/mosaic.h"
 #include "extensions/named_conversion.h"
 #include "extensions/outputs.h"
@@ -21,7 +23,8 @@
 using paths::in_folder;
 
 std::string batch::image_name(const std::string& transfer) {
-  if (archive::is_archive_name(transfer))
+  if (archive::is_archive_name(transfer) || srtm::is_tile_name(transfer) ||
+      usgs_dem::is_dem_name(transfer))
     return archive::stem(transfer) + ".tga";
   if (files::kind_of(transfer) == files::Kind::regular)  // a catalog module
     return named_conversion::folder_name(paths::folder_of(transfer)) + ".tga";

@@ -11,7 +11,8 @@
 namespace batch {
 
 // The image a transfer gets in a batch: the name of its archive up to the
-// first dot ("1107834" of 1107834.DEM.SDTS.TAR.GZ), of its folder, or of
+// first dot ("1107834" of 1107834.DEM.SDTS.TAR.GZ), of an SRTM tile up to
+// the first dot ("N39W106" of N39W106.SRTMGL1.hgt.zip), of its folder, or of
 // the folder its catalog is in, with ".tga".
 std::string image_name(const std::string& transfer);
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "converter/cell_values.h"
 #include "converter/float_values.h"
 #include "converter/iso8211.h"
+#include "extensions/inputs/srtm.h"
+#include "extensions/inputs/usgs_dem.h"
 #include "extensions/named_conversion.h"
 #include "extensions/outputs.h"
 #include "extensions/scene.h"
@@ -44,8 +47,15 @@ struct Quad {
   std::string unit;
   int rows = 0, cols = 0;
   long row = 0, col = 0;
-  bool ten_metre = false;  // its cel0 module's values are single-precision
+  bool ten_metre = false;              // its cel0 module's values are single-precision
+  std::unique_ptr<srtm::Tile> tile;    // an SRTM tile's elevations, read whole; null for a quad
+  std::unique_ptr<usgs_dem::Dem> dem;  // a USGS DEM's, read whole; null for a transfer
 };
+
+// A DEM whose ground coordinates are arc-seconds of longitude and latitude.
+bool is_geographic(const Quad& quad) {
+  return quad.dem && quad.dem->system == 0 && quad.dem->ground_unit == 3;
+}
 
 // The outcome of a converter of the mosaic's own: each begins a run of its
 // own, so the warnings before it are kept.
@@ -63,6 +73,16 @@ private:
 
 // The grid size the quad's ldef gives; false (reported) when it cannot be read.
 bool read_size(Quad& quad, KeptWarnings& kept) {
+  if (quad.tile) {
+    quad.rows = quad.cols = quad.tile->size;
+    return true;
+  }
+  if (quad.dem) {
+    quad.rows = quad.dem->rows;
+    quad.cols = quad.dem->cols;
+    quad.ten_metre = !quad.dem->whole;
+    return true;
+  }
   kept.note();
   kalveron counts{starting_values_only};
   counts.holds_the_console = false;
@@ -124,9 +144,79 @@ std::string unit_of(const std::string& unit) {
 
 // The quads' offsets in the grid of the whole, from where each lies; false
 // (reported) when they cannot share one grid.
-bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
+bool fit_whole(std::vector<Quad>& quads, long& rows, long& cols);
+
+// Tiles placed by their corners: a degree is one cell less than a tile's
+// side, for neighbours share their edge row and column.
+bool place_tiles(std::vector<Quad>& quads, long& rows, long& cols) {
+  const srtm::Tile& first = *quads[0].tile;
+  for (Quad& quad : quads) {
+    const srtm::Tile& tile = *quad.tile;
+    if (tile.arc_seconds != first.arc_seconds) {
+      diagnostics::error("%s and %s: tiles of %d and of %d arc-seconds; a mosaic has one cell "
+                         "size",
+                         quads[0].transfer.c_str(), quad.transfer.c_str(), first.arc_seconds,
+                         tile.arc_seconds);
+      return false;
+    }
+    const long degree = tile.size - 1;
+    quad.col = (tile.corner.longitude - first.corner.longitude) * degree;
+    quad.row = (first.corner.latitude - tile.corner.latitude) * degree;
+  }
+  return fit_whole(quads, rows, cols);
+}
+
+// Geographic DEMs placed by their arc-seconds: of one datum and resolution,
+// whole cells apart; never with UTM quads.
+bool place_geographic(std::vector<Quad>& quads, long& rows, long& cols) {
   const Quad& first = quads[0];
-  long top = 0, left = 0, bottom = 0, right = 0;
+  for (Quad& quad : quads) {
+    const char* named = quad.transfer.c_str();
+    if (is_geographic(quad) != is_geographic(first)) {
+      const char* kinds[] = {"UTM", "latitude and longitude"};
+      diagnostics::error("%s and %s: a quad in %s and one in %s; a mosaic lies in one",
+                         first.transfer.c_str(), named, kinds[is_geographic(first)],
+                         kinds[is_geographic(quad)]);
+      return false;
+    }
+    const usgs_dem::Dem& a = *first.dem;
+    const usgs_dem::Dem& b = *quad.dem;
+    if (a.datum != b.datum) {
+      diagnostics::error("%s and %s: datums %s and %s; a mosaic lies in one",
+                         first.transfer.c_str(), named,
+                         transfer::datum_name(usgs_dem::datum_code(a.datum)).c_str(),
+                         transfer::datum_name(usgs_dem::datum_code(b.datum)).c_str());
+      return false;
+    }
+    if (a.dx != b.dx || a.dy != b.dy) {
+      diagnostics::error("%s and %s: cells of %g x %g and of %g x %g arc-seconds; a mosaic has one "
+                         "size",
+                         first.transfer.c_str(), named, a.dx, a.dy, b.dx, b.dy);
+      return false;
+    }
+    if (unit_of(quad.unit) != unit_of(first.unit)) {
+      diagnostics::error("%s and %s: elevations in %s and in %s", first.transfer.c_str(), named,
+                         unit_of(first.unit).c_str(), unit_of(quad.unit).c_str());
+      return false;
+    }
+    if (!whole_cells(b.west - a.west, a.dx, quad.col) ||
+        !whole_cells(a.north - b.north, a.dy, quad.row)) {
+      diagnostics::error("%s and %s: %g arc-seconds east and %g north of each other, not whole "
+                         "cells apart or further than an image is wide",
+                         first.transfer.c_str(), named, b.west - a.west, b.north - a.north);
+      return false;
+    }
+  }
+  return fit_whole(quads, rows, cols);
+}
+
+bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
+  if (quads[0].tile)
+    return place_tiles(quads, rows, cols);
+  for (const Quad& quad : quads)
+    if (is_geographic(quad))
+      return place_geographic(quads, rows, cols);
+  const Quad& first = quads[0];
   for (Quad& quad : quads) {
     const char* a = first.transfer.c_str();
     const char* b = quad.transfer.c_str();
@@ -158,6 +248,17 @@ bool place_quads(std::vector<Quad>& quads, long& rows, long& cols) {
                          far ? "further apart than an image is wide" : "not whole cells apart");
       return false;
     }
+  }
+  return fit_whole(quads, rows, cols);
+}
+
+// The grid of the whole, from the quads' offsets from the first: each
+// offset made one in the whole; false (reported) when the whole is larger
+// than an image or mostly void.
+bool fit_whole(std::vector<Quad>& quads, long& rows, long& cols) {
+  const Quad& first = quads[0];
+  long top = 0, left = 0, bottom = 0, right = 0;
+  for (const Quad& quad : quads) {
     top = std::min(top, quad.row);
     left = std::min(left, quad.col);
     bottom = std::max(bottom, quad.row + quad.rows);
@@ -339,6 +440,37 @@ void copy_row(const From* from, To* to, int cols, const elevation_range::Range& 
 // given, elevations beyond it are taken as its ends.
 bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage,
                const elevation_range::Range& range, Found& found, KeptWarnings& kept) {
+  if (quad.tile) {
+    // A tile's rows are 16-bit whole metres, as a 30 m quad's: copied by the
+    // same rules, its void (-32768) left void.
+    const srtm::Tile& tile = *quad.tile;
+    std::vector<std::int16_t> cells(static_cast<std::size_t>(tile.size));
+    for (int i = 0; i < tile.size; ++i) {
+      for (int j = 0; j < tile.size; ++j)
+        cells[static_cast<std::size_t>(j)] = tile.at(i, j);
+      const long row = quad.row + i;
+      coverage.cover(row, quad.col, quad.col + tile.size);
+      if (whole.float_array)
+        copy_row(cells.data(), whole.float_array[row] + quad.col, tile.size, range, found);
+      else
+        copy_row(cells.data(), whole.raw_array[row] + quad.col, tile.size, range, found);
+    }
+    return true;
+  }
+  if (quad.dem) {
+    // A DEM's elevations: whole ones into a 16-bit whole, fractional ones
+    // into a float whole, by the same rules as a quad's.
+    const usgs_dem::Dem& dem = *quad.dem;
+    for (int i = 0; i < dem.rows; ++i) {
+      const long row = quad.row + i;
+      coverage.cover(row, quad.col, quad.col + dem.cols);
+      if (whole.float_array)
+        copy_row(dem.row(i), whole.float_array[row] + quad.col, dem.cols, range, found);
+      else
+        copy_row(dem.row(i), whole.raw_array[row] + quad.col, dem.cols, range, found);
+    }
+    return true;
+  }
   kept.note();
   kalveron reader{starting_values_only};
   reader.holds_the_console = false;
@@ -445,6 +577,37 @@ namespace {
 // (reported) when it cannot be placed.
 bool place_quad(Quad& quad, bool placed, bool world_alone) {
   std::string why;
+  if ((quad.tile || quad.dem) && world_alone) {
+    diagnostics::error("%s: --world-file places SDTS transfers only; nothing was written",
+                       quad.transfer.c_str());
+    return false;
+  }
+  if (quad.tile) {
+    quad.unit = "METERS";
+    return true;
+  }
+  if (quad.dem) {
+    const usgs_dem::Dem& dem = *quad.dem;
+    quad.unit = dem.elevation_unit == 1 ? "FEET" : "METERS";
+    if (!placed)
+      return true;
+    if (is_geographic(quad))
+      return true;  // placed by its arc-seconds (place_geographic)
+    if (dem.system != 1) {
+      diagnostics::error("%s: a DEM whose ground coordinates are neither UTM nor arc-seconds; a "
+                         "mosaic of DEMs is of UTM or geographic quads",
+                         quad.transfer.c_str());
+      return false;
+    }
+    const double metres = dem.ground_unit == 1 ? 0.3048 : 1;
+    quad.place.easting = dem.west * metres;
+    quad.place.northing = dem.north * metres;
+    quad.place.cell_x = dem.dx * metres;
+    quad.place.cell_y = dem.dy * metres;
+    quad.place.zone = std::to_string(dem.zone);
+    quad.place.datum = usgs_dem::datum_code(dem.datum);
+    return true;
+  }
   if (world_alone) {
     if (!world_file::place_of(quad.modules, quad.place))
       return false;
@@ -487,7 +650,40 @@ void mosaic::run(const std::string& image, const std::string& scene, bool world,
   for (const std::string& transfer : transfers) {
     Quad quad;
     quad.transfer = transfer;
-    found = named_conversion::find_transfer(transfer, quad.modules);
+    if (srtm::is_tile_name(transfer) != srtm::is_tile_name(transfers[0])) {
+      diagnostics::error(
+          "%s and %s: an SRTM tile and a quad of another kind; a mosaic of tiles is of tiles alone",
+          transfers[0].c_str(), transfer.c_str());
+      found = false;
+      break;
+    }
+    if (srtm::is_tile_name(transfer)) {
+      std::string why;
+      quad.tile = std::make_unique<srtm::Tile>();
+      found = srtm::read_tile(transfer, *quad.tile, why);
+      if (!found) {
+        diagnostics::error("%s", why.c_str());
+        break;
+      }
+      quad.modules.ldef = transfer;  // the file read, which no output may replace
+    } else if (const std::string member =
+                   usgs_dem::is_dem_name(transfer) ? transfer : usgs_dem::member_of(transfer);
+               !member.empty()) {
+      // A DEM, or an archive that holds one (let go at the end).
+      std::string why;
+      quad.dem = std::make_unique<usgs_dem::Dem>();
+      found = usgs_dem::read(member, *quad.dem, why);
+      if (!found) {
+        diagnostics::error("%s", why.c_str());
+        named_conversion::let_go(transfer);
+        break;
+      }
+      quad.modules.ldef = member;
+      if (member != transfer)
+        quad.modules.listed.push_back(transfer);
+    } else {
+      found = named_conversion::find_transfer(transfer, quad.modules);
+    }
     if (found && output.empty())
       output = named_conversion::default_image(transfer, quad.modules.prefix);
     found = found && place_quad(quad, transfers.size() > 1, world && transfers.size() == 1);
@@ -525,6 +721,39 @@ void mosaic::run_files(const std::string& ldef, const std::string& cel0, const s
 
 namespace {
 
+// The scene of tiles: its south-west cell on the southern and western
+// corner among them, its cells' sizes at the whole's middle latitude.
+scene::Setting tiles_setting(const std::vector<Quad>& quads, long rows) {
+  srtm::Corner south_west = quads[0].tile->corner;
+  for (const Quad& quad : quads) {
+    south_west.latitude = std::min(south_west.latitude, quad.tile->corner.latitude);
+    south_west.longitude = std::min(south_west.longitude, quad.tile->corner.longitude);
+  }
+  const double degrees = static_cast<double>(rows - 1) / (quads[0].tile->size - 1);
+  return srtm::scene_setting(quads[0].tile->arc_seconds, south_west,
+                             south_west.latitude + degrees / 2);
+}
+
+// The scene of DEMs: a geographic whole's from its north-west cell, the
+// first quad's else (placed below by its offset).
+scene::Setting dems_setting(const std::vector<Quad>& quads, long rows, long cols) {
+  if (!is_geographic(quads[0]))
+    return usgs_dem::scene_setting(*quads[0].dem);
+  usgs_dem::Dem whole;
+  const usgs_dem::Dem& first = *quads[0].dem;
+  whole.system = first.system;
+  whole.ground_unit = first.ground_unit;
+  whole.elevation_unit = first.elevation_unit;
+  whole.datum = first.datum;
+  whole.dx = first.dx;
+  whole.dy = first.dy;
+  whole.rows = static_cast<int>(rows);
+  whole.cols = static_cast<int>(cols);
+  whole.west = first.west - quads[0].col * first.dx;
+  whole.north = first.north + quads[0].row * first.dy;
+  return usgs_dem::scene_setting(whole);
+}
+
 void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
              bool world, const elevation_range::Range& given_range, KeptWarnings& kept) {
   long rows = quads.empty() ? 0 : quads[0].rows, cols = quads.empty() ? 0 : quads[0].cols;
@@ -560,8 +789,14 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
     bool read = make_grids(whole, rows, cols, floats);
     if (read) {
       Coverage coverage(whole);
-      for (const Quad& quad : quads)
+      for (Quad& quad : quads) {
         read = read && copy_quad(quad, whole, coverage, range, given, kept);
+        // A tile's or a DEM's own cells are not needed once copied.
+        if (quad.tile)
+          std::string().swap(quad.tile->cells);
+        if (quad.dem)
+          std::vector<float>().swap(quad.dem->cells);
+      }
       coverage.void_the_rest();
     }
     if (read) {
@@ -580,7 +815,16 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
         world_file::write(output, place);
       if (!scene.empty() && !diagnostics::run_stopped()) {
         scene::Setting setting =
-            named_conversion::scene_setting(quads[0].modules, quads[0].placed ? &place : nullptr);
+            quads[0].tile  ? tiles_setting(quads, rows)
+            : quads[0].dem ? dems_setting(quads, rows, cols)
+                           : named_conversion::scene_setting(quads[0].modules,
+                                                             quads[0].placed ? &place : nullptr);
+        if (quads[0].tile || quads[0].dem) {
+          // The whole's top-left cell lies where the first quad's does, less
+          // its offset in the whole.
+          setting.easting -= quads[0].col * quads[0].place.cell_x;
+          setting.northing += quads[0].row * quads[0].place.cell_y;
+        }
         setting.lowest_clamped = given.clamped_low > 0;
         scene::write(named_conversion::drawn(whole, output), scene, setting);
       }

@@ -15,9 +15,15 @@ namespace mosaic {
 
 // Converts the transfers into one image `output` (and the scene `scene`
 // unless it is "", and with `world` the image's world file and .prj; a lone
-// transfer's default image when `output` is ""). Each is placed by its
-// raster definition, internal and external spatial reference; they must
-// share the UTM zone, the datum, the cell size and the unit of their
+// transfer's default image when `output` is ""). A transfer may be an SRTM
+// tile (srtm.h), whose 16-bit whole metres take the 30 m quad's
+// arithmetic; tiles are placed by their corners, of one resolution, never
+// with SDTS transfers. A transfer may be a USGS DEM (usgs_dem.h) too,
+// placed as a UTM quad by its A record and profiles (or, in latitude and
+// longitude, by its arc-seconds, beside others so placed alone), whole
+// elevations 16-bit, fractional ones float. Each SDTS transfer is placed by
+// its raster definition, internal and external spatial reference; they
+// must share the UTM zone, the datum, the cell size and the unit of their
 // elevations, and lie whole cells apart. Where two quads hold a valid
 // elevation for one cell, the first transfer named gives it. A lone
 // transfer needs no placement but for its world file. The outputs are

@@ -8,6 +8,9 @@
 
 #include "converter/KALVERON.h"
 #include "extensions/archive.h"
+#include "extensions/inputs/srtm.h"
+#include "extensions/inputs/usgs_dem.h"
+#include "extensions/mosaic.h"
 #include "extensions/outputs.h"
 #include "extensions/scene.h"
 #include "extensions/transfer.h"
@@ -27,6 +30,16 @@ void let_go_archive(const std::vector<std::string>& names) {
     named_conversion::let_go(names[0]);
 }
 
+// Whether an archive holds a USGS DEM in place of an SDTS transfer; its
+// members are let go again, for the mosaic of one reads them anew (an SDTS
+// transfer's stay held for its lookup).
+bool holds_a_dem(const std::string& transfer) {
+  if (usgs_dem::member_of(transfer).empty())
+    return false;
+  files::let_go_folder(transfer);
+  return true;
+}
+
 }  // namespace
 
 bool named_conversion::is_unmatched_pattern(const std::string& name) {
@@ -40,7 +53,9 @@ bool named_conversion::find_transfer(const std::string& transfer, transfer::Modu
     diagnostics::error("%s: no file matches the pattern", transfer.c_str());
     return false;
   }
-  if (archive::is_archive_name(transfer) && !archive::hold_as_folder(transfer, why)) {
+  // An archive may be held already: the look for a DEM in it read it.
+  if (archive::is_archive_name(transfer) && !files::is_held_folder(transfer) &&
+      !archive::hold_as_folder(transfer, why)) {
     diagnostics::error("%s", why.c_str());
     return false;
   }
@@ -131,6 +146,15 @@ scene::Setting named_conversion::scene_setting(const transfer::Modules& modules,
 // earlier ones.
 void named_conversion::run(const std::vector<std::string>& names, const std::string& scene,
                            bool world, const std::string& heading, outputs::Form form) {
+  if (names.size() <= 2 &&
+      (srtm::is_tile_name(names[0]) || usgs_dem::is_dem_name(names[0]) || holds_a_dem(names[0]))) {
+    // A tile or a DEM (also one in an archive) is a grid that comes whole
+    // from its file: read, and scaled and written as the grid of a mosaic of
+    // one.
+    mosaic::run(names.size() == 2 ? names[1] : "", scene, world, {names[0]},
+                elevation_range::Range(), form, heading);
+    return;
+  }
   kalveron::named_files files;
   transfer::Modules modules;
   const bool found = files_named(names, files, modules);
@@ -182,7 +206,8 @@ scene::Drawn named_conversion::drawn(const kalveron& conversion, const std::stri
 
 std::string named_conversion::default_image(const std::string& transfer,
                                             const std::string& prefix) {
-  if (archive::is_archive_name(transfer))
+  if (archive::is_archive_name(transfer) || srtm::is_tile_name(transfer) ||
+      usgs_dem::is_dem_name(transfer))
     return archive::stem(transfer) + ".tga";
   if (files::kind_of(transfer) == files::Kind::folder)
     return folder_name(transfer) + ".tga";

@@ -15,14 +15,15 @@
 
 namespace named_conversion {
 
-// Converts LDEF CEL0 OUT, or TRANSFER [OUT], and writes the scene `scene`
-// unless it is "", and with `world` the image's world file and .prj
-// (world_file.h; a transfer that cannot be placed is refused before
-// anything is written). `heading`, unless it is "", is a line on standard
-// output once the transfer is found and its outputs may be written, before
-// the reports. `form` is the form of the command line the words come from,
-// for the hint a refusal of an output gives. Problems are reported; the
-// outcome is diagnostics'.
+// Converts LDEF CEL0 OUT, or TRANSFER [OUT] (TRANSFER also an SRTM tile,
+// srtm.h, or a USGS DEM, usgs_dem.h, converted as a mosaic of one), and
+// writes the scene `scene` unless it is "", and with `world` the image's
+// world file and .prj (world_file.h; a transfer that cannot be placed is
+// refused before anything is written). `heading`, unless it is "", is a
+// line on standard output once the transfer is found and its outputs may be
+// written, before the reports. `form` is the form of the command line the
+// words come from, for the hint a refusal of an output gives. Problems are
+// reported; the outcome is diagnostics'.
 void run(const std::vector<std::string>& names, const std::string& scene, bool world = false,
          const std::string& heading = "", outputs::Form form = outputs::Form::single);
 
@@ -31,7 +32,8 @@ void run(const std::vector<std::string>& names, const std::string& scene, bool w
 bool is_unmatched_pattern(const std::string& name);
 
 // The image a transfer gets when none is named: the archive's name up to
-// its first dot for an archive ("1107834.tga"), the folder's own name for a
+// its first dot for an archive ("1107834.tga") or an SRTM tile
+// ("N39W106.tga"), the folder's own name for a
 // folder ("lakeview.tga"), else (a catalog or a module named) the
 // transfer's prefix ("7018.tga").
 std::string default_image(const std::string& transfer, const std::string& prefix);

@@ -561,6 +561,13 @@ constexpr char kPlacement[] = R"(
 #declare TerrainNorthing = {northing};
 )";
 
+// Where a grid of latitude and longitude lies.
+constexpr char kGeographicPlacement[] = R"(
+// Where it lies: the south-west cell, at x = 0 and z = 0, in degrees.
+#declare TerrainLatitude = {latitude};  // north, WGS84
+#declare TerrainLongitude = {longitude};  // east
+)";
+
 // `text` with each {name} replaced by its value, in one pass over the text,
 // so that a value is never read for marks itself.
 std::string filled_in(std::string_view text,
@@ -633,9 +640,10 @@ std::string scene_head(const scene::Drawn& drawn, const scene::Files& files,
        {"cols", std::to_string(cols)},
        {"cell_x", number("%.6g", from_iref ? setting.cell_x : usual)},
        {"cell_y", number("%.6g", from_iref ? setting.cell_y : usual)},
-       {"cell_from", from_iref   ? "the transfer's IREF module"
-                     : ten_metre ? "a 10 m quad"
-                                 : "a 30 m quad"},
+       {"cell_from", !setting.cell_from.empty() ? setting.cell_from
+                     : from_iref                ? "the transfer's IREF module"
+                     : ten_metre                ? "a 10 m quad"
+                                                : "a 30 m quad"},
        {"lowest", number("%.2f", lowest * metres)},
        {"highest", number("%.2f", highest * metres)},
        {"lowest_in_feet", feet ? number(", %.2f ft", lowest) : ""},
@@ -654,11 +662,15 @@ std::string scene_head(const scene::Drawn& drawn, const scene::Files& files,
        {"hulled", std::to_string(shape.outline.size() + shape.peaks.size())},
        {"frame", frame},
        {"placement",
-        setting.placed ? filled_in(kPlacement, {{"zone", printable(setting.zone)},
-                                                {"datum", printable(setting.datum)},
-                                                {"easting", number("%.2f", setting.easting)},
-                                                {"northing", number("%.2f", south_west_northing)}})
-                       : ""}});
+        setting.geographic
+            ? filled_in(kGeographicPlacement, {{"latitude", number("%.6f", setting.latitude)},
+                                               {"longitude", number("%.6f", setting.longitude)}})
+        : setting.placed
+            ? filled_in(kPlacement, {{"zone", printable(setting.zone)},
+                                     {"datum", printable(setting.datum)},
+                                     {"easting", number("%.2f", setting.easting)},
+                                     {"northing", number("%.2f", south_west_northing)}})
+            : ""}});
 }
 
 }  // namespace

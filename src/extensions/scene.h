@@ -25,6 +25,13 @@ struct Setting {
   bool placed = false;
   std::string zone, datum;
   double easting = 0, northing = 0;
+  // Or, for a grid of latitude and longitude, the degrees of its south-west
+  // cell, north and east positive, on WGS84.
+  bool geographic = false;
+  double latitude = 0, longitude = 0;
+  // Where the cell size comes from, for the scene's comment; "": the
+  // transfer's IREF module when it is given.
+  std::string cell_from;
   // A range given took elevations below it to its low end: the lowest
   // ground is that end, no lake.
   bool lowest_clamped = false;

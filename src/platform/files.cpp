@@ -44,6 +44,10 @@ void files::let_go_folder(const std::string& folder) {
   g_held_folders.erase(folder);
 }
 
+bool files::is_held_folder(const std::string& folder) {
+  return g_held_folders.count(folder) > 0;
+}
+
 files::Kind files::kind_of(const std::string& path) {
   if (g_held_folders.count(path))
     return Kind::folder;

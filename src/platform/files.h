@@ -212,6 +212,7 @@ bool read_whole(const std::string& path, std::size_t limit, std::string& bytes);
 // until it is let go. A folder of that path on disk is hidden meanwhile.
 void hold_folder(const std::string& folder, std::vector<std::pair<std::string, std::string>> files);
 void let_go_folder(const std::string& folder);
+bool is_held_folder(const std::string& folder);
 
 // Makes the folder `path` and every folder above it that is missing; false
 // (errno set) when it cannot be made.

@@ -1,389 +1,335 @@
-// USGS native DEMs: the A record's fields at their columns, then the
-// profiles walked twice, once to learn the rectangle they bound and once to
-// place their elevations in it.
+// The USGS DEM reader: the records cut into 1024-byte blocks, the A record's
+// fields read by their columns, each profile placed into the rectangle that
+// bounds them all.
 #include "extensions/inputs/usgs_dem.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <cmath>
-#include <cstddef>
-#include <cstdio>
+#include <cstdlib>
 #include <limits>
-#include <system_error>
 
 #include "extensions/archive.h"
+#include "extensions/inputs/srtm.h"
+#include "extensions/transfer.h"
+#include "platform/diagnostics.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace {
 
 constexpr std::size_t kBlock = 1024;
-// The A record's fields the reader takes, by their first column counted
-// from 0, and their widths.
-constexpr std::size_t kSystemAt = 156, kZoneAt = 162, kGroundUnitAt = 528, kElevationUnitAt = 534,
-                      kResolutionAt = 816, kProfileCountAt = 858, kDatumAt = 890;
-// The A record is whole to its profile count in every form; the older
-// forms whose B records start before column 1024 start them here: the
-// oldest right after the profile count, with no datum, the others after
-// the datum and the edition.
-constexpr std::size_t kShortestARecord = kProfileCountAt + 6;
-constexpr std::size_t kShortFormStarts[] = {kShortestARecord, 893, 918};
-// A B record's header, and the six-character values its first block and
-// each later block holds.
-constexpr std::size_t kHeader = 144;
-constexpr std::size_t kValue = 6;
-constexpr long kFirstBlockValues = 146, kLaterBlockValues = 170;
+constexpr std::size_t kLargestDem = std::size_t{256} << 20;
 constexpr int kLargestSide = 32767;
 constexpr int kVoidValue = -32767;
-// A rectangle of more cells than this many times the elevations its
-// profiles hold is no quad's (a turned 7.5-minute quad leaves a fifth or
-// so of its rectangle void): profiles placed so far apart are refused
-// rather than given a grid out of all proportion to the file.
-constexpr long long kMostCellsPerElevation = 4;
-// gzip inflates at most some 1032 bytes a byte; a 1-degree DEM of 3601
-// profiles holds under 90 MB.
-constexpr std::size_t kMostInflatedPerByte = 1100;
-constexpr std::size_t kLargestInflated = std::size_t{256} << 20;
+constexpr int kFirstBlockValues = 146, kLaterBlockValues = 170;
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
+std::string lower(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
-// A Fortran integer: blanks, a sign, digits, blanks.
-bool integer(std::string_view text, long& value) {
-  text = trimmed(text);
-  if (!text.empty() && text.front() == '+')
-    text.remove_prefix(1);
-  if (text.empty() || text.front() == '+')
-    return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// A Fortran real of at most 24 characters, its exponent marked D or E.
-bool real(std::string_view text, double& value) {
-  text = trimmed(text);
-  char digits[32];
-  if (text.empty() || text.size() >= sizeof digits)
-    return false;
-  std::size_t length = 0;
-  for (char c : text)
-    digits[length++] = (c == 'D' || c == 'd') ? 'E' : c;
-  const char* from = digits[0] == '+' ? digits + 1 : digits;
-  const auto [end, error] = std::from_chars(from, digits + length, value);
-  return error == std::errc() && end == digits + length && std::isfinite(value);
+// The file's blocks of 1024 bytes, each followed by a line end or none
+// (the last one's may be missing); false when the bytes are not so made.
+bool blocks_of(const std::string& bytes, std::vector<std::string_view>& blocks) {
+  std::size_t end = 0;  // the line end's bytes after each block
+  if (bytes.size() > kBlock && bytes[kBlock] == '\n')
+    end = 1;
+  else if (bytes.size() > kBlock + 1 && bytes[kBlock] == '\r' && bytes[kBlock + 1] == '\n')
+    end = 2;
+  const std::size_t stride = kBlock + end;
+  for (std::size_t at = 0; at < bytes.size(); at += stride) {
+    const std::string_view block = std::string_view(bytes).substr(at, kBlock);
+    if (block.size() < kBlock)
+      return false;
+    const std::string_view after = std::string_view(bytes).substr(at + kBlock, end);
+    if (!(after.empty() && at + kBlock == bytes.size()) && after != (end == 2 ? "\r\n"
+                                                                     : end    ? "\n"
+                                                                              : ""))
+      return false;
+    blocks.push_back(block);
+  }
+  return !blocks.empty();
 }
 
-// What the reader learns of a profile on its first walk.
+// A number in the columns [first, first + width) (counted from 1), in any
+// of Fortran's forms: I6, E12.6, D24.15 with its D; false when it is none.
+bool number(std::string_view block, std::size_t first, std::size_t width, double& value) {
+  std::string text(block.substr(first - 1, width));
+  for (char& c : text)
+    if (c == 'D' || c == 'd')
+      c = 'E';
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos)
+    return false;
+  const char* begin = text.c_str() + start;
+  char* stop = nullptr;
+  value = std::strtod(begin, &stop);
+  return stop != begin && std::string_view(stop).find_first_not_of(' ') == std::string::npos &&
+         std::isfinite(value);
+}
+
+bool whole_number(std::string_view block, std::size_t first, std::size_t width, int& value) {
+  double read = 0;
+  if (!number(block, first, width, read) || read != std::floor(read) || std::fabs(read) > 1e9)
+    return false;
+  value = static_cast<int>(read);
+  return true;
+}
+
+// A profile: its first cell's ground coordinates and its elevations.
 struct Profile {
-  std::size_t at;  // its record's first byte
-  long count;      // its elevations
-  double x, y;     // its first cell's ground coordinates
-  double datum;    // its local datum elevation
+  double x = 0, y = 0;
+  std::vector<float> elevations;  // south to north, NaN void
 };
 
-class Reader {
-public:
-  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-  bool read(usgs_dem::Quad& quad, std::string& why);
-
-private:
-  bool fail(const std::string& reason) {
-    why_ = reason;
+// The B record at `at`, advanced past its blocks; false with why.
+bool read_profile(const std::vector<std::string_view>& blocks, std::size_t& at, int number_of,
+                  double dz, bool& whole, Profile& profile, std::string& why) {
+  const std::string named = "profile " + std::to_string(number_of) + ": ";
+  const std::string_view head = blocks[at];
+  int row_id = 0, col_id = 0, m = 0, n = 0;
+  double datum = 0;
+  if (!whole_number(head, 1, 6, row_id) || !whole_number(head, 7, 6, col_id) ||
+      !whole_number(head, 13, 6, m) || !whole_number(head, 19, 6, n) ||
+      !number(head, 25, 24, profile.x) || !number(head, 49, 24, profile.y) ||
+      !number(head, 73, 24, datum)) {
+    why = named + "not a DEM profile record (B record)";
     return false;
   }
-  std::string_view field(std::size_t at, std::size_t width) const {
-    return bytes_.substr(at, width);
-  }
-  bool code(std::size_t at, const char* name, long lowest, long highest, long& value);
-  bool read_a_record();
-  bool find_first_b_record();
-  bool read_datum();
-  // Where value `index` of the profile whose record starts at `at` lies.
-  std::size_t value_at(std::size_t at, long index) const {
-    if (index < kFirstBlockValues)
-      return at + kHeader + static_cast<std::size_t>(index) * kValue;
-    const long later = index - kFirstBlockValues;
-    return at + static_cast<std::size_t>(1 + later / kLaterBlockValues) * stride_ +
-           static_cast<std::size_t>(later % kLaterBlockValues) * kValue;
-  }
-  std::size_t blocks_of(long count) const {
-    return count <= kFirstBlockValues
-               ? 1
-               : 1 + static_cast<std::size_t>((count - kFirstBlockValues + kLaterBlockValues - 1) /
-                                              kLaterBlockValues);
-  }
-  bool walk_profiles();
-  bool place_profiles();
-  template <class Cell, class Elevation>
-  bool fill(std::vector<Cell>& cells, Cell void_cell, Elevation elevation);
-
-  std::string_view bytes_;
-  std::string why_;
-  usgs_dem::Quad quad_;
-  long profile_count_ = 0;
-  std::size_t start_ = 0, stride_ = kBlock;
-  std::vector<Profile> profiles_;
-  std::vector<int> north_rows_;  // each profile's northmost cell's row
-  long long elevations_ = 0;
-  bool integral_datums_ = true;
-};
-
-std::string profile_name(std::size_t index) {
-  return "profile " + std::to_string(index + 1);
-}
-
-bool Reader::code(std::size_t at, const char* name, long lowest, long highest, long& value) {
-  if (!integer(field(at, 6), value) || value < lowest || value > highest) {
-    char reason[160];
-    std::snprintf(reason, sizeof reason,
-                  "not a DEM record: no %s code (%ld to %ld) in its A record", name, lowest,
-                  highest);
-    return fail(reason);
-  }
-  return true;
-}
-
-bool Reader::read_a_record() {
-  if (bytes_.size() < kShortestARecord)
-    return fail("a truncated A record (" + std::to_string(bytes_.size()) + " bytes of " +
-                std::to_string(kBlock) + ")");
-  long system = 0, zone = 0, ground = 0, elevation = 0;
-  if (!code(kSystemAt, "planimetric system", 0, 2, system) ||
-      !code(kGroundUnitAt, "ground unit", 0, 3, ground) ||
-      !code(kElevationUnitAt, "elevation unit", 1, 2, elevation))
+  if (n != 1 || m < 1 || m > kLargestSide) {
+    why = named + "a profile of " + std::to_string(m) + " x " + std::to_string(n) +
+          " elevations, not one column of 1 to 32767";
     return false;
-  if (!integer(field(kZoneAt, 6), zone) || zone < 0 || zone > 9999)
-    return fail("a non-number in the A record's zone");
-  const char* const axes[] = {"x", "y", "z"};
-  double resolution[3];
-  for (int k = 0; k < 3; ++k) {
-    if (!real(field(kResolutionAt + 12 * static_cast<std::size_t>(k), 12), resolution[k]))
-      return fail(std::string("a non-number in the A record's ") + axes[k] + " resolution");
-    if (!(resolution[k] > 0))
-      return fail(std::string("a ") + axes[k] + " resolution that is not above 0");
   }
-  if (!integer(field(kProfileCountAt, 6), profile_count_))
-    return fail("a non-number in the A record's profile count");
-  if (profile_count_ < 1 || profile_count_ > kLargestSide)
-    return fail("a profile count that does not fit (" + std::to_string(profile_count_) +
-                "; 1 to 32767)");
-  quad_.system = static_cast<usgs_dem::System>(system);
-  quad_.zone = static_cast<int>(zone);
-  quad_.ground_unit = static_cast<usgs_dem::GroundUnit>(ground);
-  quad_.elevation_unit = static_cast<usgs_dem::ElevationUnit>(elevation);
-  quad_.cell_x = resolution[0];
-  quad_.cell_y = resolution[1];
-  quad_.z_resolution = resolution[2];
-  return true;
-}
-
-// The B records start at the second block (after a line end, if the A
-// record has one), or in the older, shorter forms at column 864, 893 or
-// 918: where a header numbers itself row 1, column 1. Their blocks are
-// counted from there.
-bool Reader::find_first_b_record() {
-  auto starts_profile = [this](std::size_t at) {
-    long row = 0, col = 0;
-    return at + 12 <= bytes_.size() && integer(field(at, 6), row) &&
-           integer(field(at + 6, 6), col) && row == 1 && col == 1;
-  };
-  std::size_t line_end = 0;
-  if (bytes_.size() > kBlock && bytes_[kBlock] == '\n')
-    line_end = 1;
-  else if (bytes_.size() > kBlock + 1 && bytes_[kBlock] == '\r' && bytes_[kBlock + 1] == '\n')
-    line_end = 2;
-  if (starts_profile(kBlock + line_end)) {
-    start_ = kBlock + line_end;
-    stride_ = kBlock + line_end;
-    return read_datum();
-  }
-  for (std::size_t at : kShortFormStarts)
-    if (starts_profile(at)) {
-      start_ = at;
-      stride_ = kBlock;
-      return read_datum();
+  if (datum != std::floor(datum))
+    whole = false;
+  profile.elevations.assign(static_cast<std::size_t>(m), std::numeric_limits<float>::quiet_NaN());
+  std::string_view block = head;
+  std::size_t column = 145, left = kFirstBlockValues;
+  for (int k = 0; k < m; ++k) {
+    if (left == 0) {
+      if (++at >= blocks.size()) {
+        why = named + "cut short after " + std::to_string(k) + " of its " + std::to_string(m) +
+              " elevations";
+        return false;
+      }
+      block = blocks[at];
+      column = 1;
+      left = kLaterBlockValues;
     }
-  if (bytes_.size() <= kBlock + line_end)
-    return fail("a truncated profile: the file ends after its A record");
-  return fail("not a DEM record: no B record after the A record");
-}
-
-// The horizontal datum, in the A records that have its field: blank in
-// the older ones that have it.
-bool Reader::read_datum() {
-  long datum = 0;
-  if (start_ >= kDatumAt + 2 && !trimmed(field(kDatumAt, 2)).empty() &&
-      !integer(field(kDatumAt, 2), datum))
-    return fail("a non-number in the A record's horizontal datum");
-  quad_.datum_code = static_cast<int>(datum);
-  quad_.datum = datum == 0   ? usgs_dem::Datum::not_given
-                : datum == 1 ? usgs_dem::Datum::nad27
-                : datum == 3 ? usgs_dem::Datum::wgs84
-                : datum == 4 ? usgs_dem::Datum::nad83
-                             : usgs_dem::Datum::other;
-  return true;
-}
-
-bool Reader::walk_profiles() {
-  profiles_.reserve(static_cast<std::size_t>(profile_count_));
-  std::size_t at = start_;
-  for (long j = 0; j < profile_count_; ++j) {
-    const std::size_t index = static_cast<std::size_t>(j);
-    const std::string name = profile_name(index);
-    if (at >= bytes_.size())
-      return fail("a truncated profile: the file ends before " + name + " of " +
-                  std::to_string(profile_count_));
-    if (at + kHeader > bytes_.size())
-      return fail("a truncated profile: " + name + " ends in its header");
-    long row = 0, col = 0, count = 0, across = 0;
-    if (!integer(field(at, 6), row) || !integer(field(at + 6, 6), col) || row != 1 || col != j + 1)
-      return fail("not a DEM record: " + name + " is not a B record numbered row 1, column " +
-                  std::to_string(j + 1));
-    if (!integer(field(at + 12, 6), count) || !integer(field(at + 18, 6), across))
-      return fail("a non-number in the header of " + name);
-    if (count < 1 || count > kLargestSide || across != 1)
-      return fail("a profile count that does not fit: " + name + " holds " + std::to_string(count) +
-                  " x " + std::to_string(across) + " elevations (1 to 32767 x 1)");
-    Profile profile{at, count, 0, 0, 0};
-    if (!real(field(at + 24, 24), profile.x) || !real(field(at + 48, 24), profile.y) ||
-        !real(field(at + 72, 24), profile.datum))
-      return fail("a non-number in the header of " + name);
-    if (value_at(at, count - 1) + kValue > bytes_.size())
-      return fail("a truncated profile: " + name + " ends before its " + std::to_string(count) +
-                  " elevations");
-    if (j > 0) {
-      const double east = profile.x - (profiles_.front().x + static_cast<double>(j) * quad_.cell_x);
-      if (!(std::fabs(east) <= quad_.cell_x / 2))
-        return fail("a profile out of place: " + name + " is not a cell east of the one before");
+    int value = 0;
+    if (!whole_number(block, column, 6, value)) {
+      why = named + "elevation " + std::to_string(k + 1) + " is not a number";
+      return false;
     }
-    integral_datums_ = integral_datums_ && std::floor(profile.datum) == profile.datum &&
-                       std::fabs(profile.datum) <= kLargestSide;
-    elevations_ += count;
-    profiles_.push_back(profile);
-    at += blocks_of(count) * stride_;
+    if (value != kVoidValue)
+      profile.elevations[static_cast<std::size_t>(k)] = static_cast<float>(datum + value * dz);
+    column += 6;
+    --left;
   }
+  ++at;
   return true;
 }
 
-// The rectangle that bounds every profile, and each one's northmost row.
-bool Reader::place_profiles() {
-  double top = -std::numeric_limits<double>::infinity();
-  std::vector<double> northmost;
-  northmost.reserve(profiles_.size());
-  for (const Profile& profile : profiles_) {
-    northmost.push_back(profile.y + static_cast<double>(profile.count - 1) * quad_.cell_y);
-    if (!std::isfinite(northmost.back()))
-      return fail("a profile out of place: " + profile_name(northmost.size() - 1) +
-                  " reaches beyond every grid");
-    top = std::max(top, northmost.back());
+bool read_records(const std::string& bytes, usgs_dem::Dem& dem, std::string& why) {
+  std::vector<std::string_view> blocks;
+  if (!blocks_of(bytes, blocks)) {
+    why = "not in records of 1024 bytes";
+    return false;
   }
-  int rows = 0;
-  north_rows_.reserve(profiles_.size());
-  for (std::size_t j = 0; j < profiles_.size(); ++j) {
-    const double down = (top - northmost[j]) / quad_.cell_y;
-    if (!(down + static_cast<double>(profiles_[j].count) <= kLargestSide + 0.5))
-      return fail("profiles placed over more than 32767 rows");
-    north_rows_.push_back(static_cast<int>(std::lround(down)));
-    rows = std::max(rows, north_rows_.back() + static_cast<int>(profiles_[j].count));
+  const std::string_view a = blocks[0];
+  int sides = 0, rows = 0, profiles = 0;
+  if (!whole_number(a, 157, 6, dem.system) || !whole_number(a, 163, 6, dem.zone) ||
+      !whole_number(a, 529, 6, dem.ground_unit) || !whole_number(a, 535, 6, dem.elevation_unit) ||
+      !whole_number(a, 541, 6, sides) || !number(a, 817, 12, dem.dx) ||
+      !number(a, 829, 12, dem.dy) || !number(a, 841, 12, dem.dz) ||
+      !whole_number(a, 853, 6, rows) || !whole_number(a, 859, 6, profiles) || dem.system < 0 ||
+      dem.system > 2 || sides != 4) {
+    why = "not a USGS DEM (its first record is no A record)";
+    return false;
   }
-  if (rows > kLargestSide)
-    return fail("profiles placed over more than 32767 rows");
-  const long long cells = static_cast<long long>(rows) * profile_count_;
-  if (cells > kMostCellsPerElevation * elevations_)
-    return fail("profiles placed too far apart: " + std::to_string(rows) + " x " +
-                std::to_string(profile_count_) + " cells for " + std::to_string(elevations_) +
-                " elevations");
-  quad_.rows = rows;
-  quad_.cols = static_cast<int>(profile_count_);
-  quad_.west = profiles_.front().x;
-  quad_.north = top;
-  return true;
-}
-
-// Each profile's values into its column, from its southmost cell north.
-template <class Cell, class Elevation>
-bool Reader::fill(std::vector<Cell>& cells, Cell void_cell, Elevation elevation) {
-  cells.assign(static_cast<std::size_t>(quad_.rows) * static_cast<std::size_t>(quad_.cols),
-               void_cell);
-  for (std::size_t j = 0; j < profiles_.size(); ++j) {
-    const Profile& profile = profiles_[j];
-    std::size_t cell =
-        (static_cast<std::size_t>(north_rows_[j]) + static_cast<std::size_t>(profile.count) - 1) *
-            static_cast<std::size_t>(quad_.cols) +
-        j;
-    for (long i = 0; i < profile.count; ++i, cell -= static_cast<std::size_t>(quad_.cols)) {
-      long value = 0;
-      if (!integer(field(value_at(profile.at, i), kValue), value))
-        return fail("a non-number among the elevations of " + profile_name(j));
-      if (value == kVoidValue)
+  if (!whole_number(a, 891, 2, dem.datum))
+    dem.datum = 1;  // older records leave it blank: NAD27
+  if (dem.elevation_unit != 1 && dem.elevation_unit != 2) {
+    why = "elevations in unit " + std::to_string(dem.elevation_unit) +
+          ", neither feet (1) nor "
+          "metres (2)";
+    return false;
+  }
+  if (!(dem.dx > 0) || !(dem.dy > 0) || !(dem.dz > 0)) {
+    why = "a spatial resolution that is not above 0";
+    return false;
+  }
+  if (profiles < 1 || profiles > kLargestSide ||
+      static_cast<std::size_t>(profiles) >= blocks.size()) {
+    why = "a count of " + std::to_string(profiles) + " profiles that does not fit the file's " +
+          std::to_string(blocks.size() - 1) + " blocks after its A record";
+    return false;
+  }
+  dem.whole = dem.dz >= 1 && dem.dz == std::floor(dem.dz);
+  std::vector<Profile> read(static_cast<std::size_t>(profiles));
+  std::size_t at = 1;
+  for (int j = 0; j < profiles; ++j) {
+    if (at >= blocks.size()) {
+      why = "profile " + std::to_string(j + 1) + ": missing (the file has " + std::to_string(j) +
+            " of its " + std::to_string(profiles) + ")";
+      return false;
+    }
+    if (!read_profile(blocks, at, j + 1, dem.dz, dem.whole, read[static_cast<std::size_t>(j)], why))
+      return false;
+  }
+  // The rectangle that bounds the profiles, on the lattice of the first's
+  // first cell.
+  double west = read[0].x, east = read[0].x, south = read[0].y, north = read[0].y;
+  for (const Profile& p : read) {
+    west = std::min(west, p.x);
+    east = std::max(east, p.x);
+    south = std::min(south, p.y);
+    north = std::max(north, p.y + (static_cast<double>(p.elevations.size()) - 1) * dem.dy);
+  }
+  const double cols = std::round((east - west) / dem.dx) + 1;
+  const double rows_spanned = std::round((north - south) / dem.dy) + 1;
+  // Profiles of one quad cover most of their rectangle.
+  double elevations = 0;
+  for (const Profile& p : read)
+    elevations += static_cast<double>(p.elevations.size());
+  if (!(cols <= kLargestSide) || !(rows_spanned <= kLargestSide)) {
+    why = "profiles spread over more than an image holds (32767 rows or columns)";
+    return false;
+  }
+  if (cols * rows_spanned > 4 * elevations + 1e6) {
+    why = "profiles far apart, in a rectangle mostly void";
+    return false;
+  }
+  dem.cols = static_cast<int>(cols);
+  dem.rows = static_cast<int>(rows_spanned);
+  dem.west = west;
+  dem.north = north;
+  dem.cells.assign(static_cast<std::size_t>(dem.rows) * dem.cols,
+                   std::numeric_limits<float>::quiet_NaN());
+  for (const Profile& p : read) {
+    const long col = std::lround((p.x - west) / dem.dx);
+    const long top = std::lround((north - p.y) / dem.dy);  // the row of its first cell
+    for (std::size_t k = 0; k < p.elevations.size(); ++k) {
+      const long row = top - static_cast<long>(k);
+      if (row < 0 || row >= dem.rows || col < 0 || col >= dem.cols)
         continue;
-      if (!elevation(profile, value, cells[cell]))
-        return fail("an elevation beyond 16 bits in " + profile_name(j) + " (its value " +
-                    std::to_string(value) + ")");
+      const float e = p.elevations[k];
+      if (!std::isnan(e) && e != std::floor(e))
+        dem.whole = false;
+      if (dem.whole && !std::isnan(e) && (e < -32767 || e > 32767))
+        dem.whole = false;
+      float& cell = dem.cells[static_cast<std::size_t>(row) * dem.cols + col];
+      if (std::isnan(cell))
+        cell = e;
     }
   }
-  return true;
-}
-
-bool Reader::read(usgs_dem::Quad& quad, std::string& why) {
-  const bool read = read_a_record() && find_first_b_record() && walk_profiles() && place_profiles();
-  if (!read) {
-    why = why_;
-    return false;
-  }
-  const double z = quad_.z_resolution;
-  quad_.is_whole = integral_datums_ && z >= 1 && z <= kLargestSide && std::floor(z) == z;
-  bool filled;
-  if (quad_.is_whole) {
-    const long step = static_cast<long>(z);
-    filled = fill(quad_.whole, usgs_dem::kVoid,
-                  [step](const Profile& profile, long value, std::int16_t& cell) {
-                    const long sum = static_cast<long>(profile.datum) + value * step;
-                    if (sum <= kVoidValue || sum > kLargestSide)
-                      return false;
-                    cell = static_cast<std::int16_t>(sum);
-                    return true;
-                  });
-  } else {
-    filled = fill(quad_.fractional, usgs_dem::kFloatVoid,
-                  [z](const Profile& profile, long value, float& cell) {
-                    cell = static_cast<float>(static_cast<double>(value) * z + profile.datum);
-                    return true;
-                  });
-  }
-  if (!filled) {
-    why = why_;
-    return false;
-  }
-  quad = std::move(quad_);
   return true;
 }
 
 }  // namespace
 
-bool usgs_dem::read(std::string_view bytes, Quad& quad, std::string& why) {
-  return Reader(bytes).read(quad, why);
+bool usgs_dem::is_dem_name(const std::string& path) {
+  const std::string name = lower(path);
+  return ends_with(name, ".dem") || ends_with(name, ".dem.gz");
 }
 
-bool usgs_dem::read_maybe_gzipped(std::string_view bytes, Quad& quad, std::string& why) {
-  if (bytes.size() < 2 || bytes[0] != '\x1F' || bytes[1] != '\x8B')
-    return read(bytes, quad, why);
-  std::string inflated;
-  const std::size_t limit =
-      std::min(kLargestInflated, std::max<std::size_t>(bytes.size(), 1) * kMostInflatedPerByte);
-  if (!archive::gunzip(bytes, limit, inflated, why))
+std::string usgs_dem::member_of(const std::string& path) {
+  std::string why;
+  if (!archive::is_archive_name(path) ||
+      (!files::is_held_folder(path) && !archive::hold_as_folder(path, why)))
+    return "";  // the transfer's lookup reports what is wrong
+  std::string dem;
+  int dems = 0;
+  bool ldef = false;
+  for (const std::string& name : files::names_in(path)) {
+    const std::string lowered = lower(name);
+    ldef = ldef || ends_with(lowered, "ldef.ddf");
+    if (ends_with(lowered, ".dem") || ends_with(lowered, ".dem.gz")) {
+      dem = name;
+      ++dems;
+    }
+  }
+  if (dems == 1 && !ldef)
+    return paths::in_folder(path, dem);
+  if (!ldef)
+    files::let_go_folder(path);
+  return "";
+}
+
+bool usgs_dem::read(const std::string& path, Dem& dem, std::string& why) {
+  std::string bytes;
+  if (!files::read_whole(path, kLargestDem, bytes)) {
+    files::InputFile file;
+    why = path + ": " +
+          (file.open(path.c_str()) ? "larger than a DEM can be"
+                                   : files::open_failure(file.open_error()));
     return false;
-  return read(inflated, quad, why);
+  }
+  if (ends_with(lower(path), ".gz")) {
+    std::string inflated;
+    if (!archive::gunzip(bytes, kLargestDem, inflated, why)) {
+      why = path + ": " + why;
+      return false;
+    }
+    bytes.swap(inflated);
+  }
+  if (!read_records(bytes, dem, why)) {
+    why = path + ": " + why;
+    return false;
+  }
+  return true;
 }
 
-bool usgs_dem::looks_like_dem(std::string_view bytes) {
-  long system = 0, ground = 0, elevation = 0, profiles = 0;
-  return bytes.size() >= kShortestARecord && integer(bytes.substr(kSystemAt, 6), system) &&
-         system >= 0 && system <= 2 && integer(bytes.substr(kGroundUnitAt, 6), ground) &&
-         ground >= 0 && ground <= 3 && integer(bytes.substr(kElevationUnitAt, 6), elevation) &&
-         elevation >= 1 && elevation <= 2 && integer(bytes.substr(kProfileCountAt, 6), profiles) &&
-         profiles >= 1 && profiles <= kLargestSide;
+std::string usgs_dem::datum_code(int datum) {
+  switch (datum) {
+  case 1:
+    return "NAS";
+  case 2:
+    return "WGC";
+  case 3:
+    return "WGE";
+  case 4:
+    return "NAX";
+  default:
+    return "datum " + std::to_string(datum);
+  }
+}
+
+scene::Setting usgs_dem::scene_setting(const Dem& dem) {
+  scene::Setting setting;
+  if (dem.ground_unit == 3) {
+    // Arc-seconds of latitude and longitude.
+    const double south = (dem.north - (dem.rows - 1) * dem.dy) / 3600;
+    const double middle = south + (dem.rows - 1) * dem.dy / 3600 / 2;
+    const srtm::Corner corner{0, 0};
+    setting = srtm::scene_setting(1, corner, middle);
+    setting.cell_x *= dem.dx;
+    setting.cell_y *= dem.dy;
+    setting.latitude = south;
+    setting.longitude = dem.west / 3600;
+  } else {
+    const double metres = dem.ground_unit == 1 ? 0.3048 : 1;
+    setting.cell_x = dem.dx * metres;
+    setting.cell_y = dem.dy * metres;
+    setting.cell_from = "the DEM's A record";
+    if (dem.system == 1) {
+      setting.placed = true;
+      setting.zone = std::to_string(dem.zone);
+      setting.datum = transfer::datum_name(datum_code(dem.datum));
+      setting.easting = dem.west * metres;
+      setting.northing = dem.north * metres;
+    }
+  }
+  if (dem.elevation_unit == 1) {
+    setting.metres_per_unit = 0.3048;
+    diagnostics::note("elevations are in feet: the scene gives them in metres");
+  }
+  return setting;
 }
