@@ -111,6 +111,25 @@ bool read_as_other_width(const kalveron::BYTE* values, std::size_t length, std::
   return width == 2 || fewer_elevations_than_not(values, (length - 1) / 4);
 }
 
+// Whether the four bytes at `at` are the tag.
+bool tag_at(std::string_view record, std::size_t at, const char* tag) {
+  return std::memcmp(record.data() + at, tag, 4) == 0;
+}
+
+// Whether a directory of `entry` bytes an entry, which the record's base
+// address `base` (at most its size) ends, is whole entries ended by 0x1E,
+// the CELL and the CVLS fields among them.
+bool holds_cell_and_values(std::string_view record, std::size_t base, std::size_t entry) {
+  if (record[base - 1] != kFieldTerminator || (base - 1 - kLeaderBytes) % entry != 0)
+    return false;
+  bool cell = false, values = false;
+  for (std::size_t at = kLeaderBytes; at < base - 1; at += entry) {
+    cell = cell || tag_at(record, at, "CELL");
+    values = values || tag_at(record, at, "CVLS");
+  }
+  return cell && values;
+}
+
 // Whether a directory of the classic entry map (`entry` bytes an entry, a
 // four-character tag first), whose record starts with `record` and has the
 // base address `base`, holds its fields in another order than the classic
@@ -120,22 +139,12 @@ bool read_as_other_width(const kalveron::BYTE* values, std::size_t length, std::
 // is not whole entries ended by 0x1E, or has no CELL or no CVLS field, is
 // read as it always was.
 bool of_another_shape(std::string_view record, std::size_t base, std::size_t entry) {
-  const auto tag_at = [&record](std::size_t at, const char* tag) {
-    return std::memcmp(record.data() + at, tag, 4) == 0;
-  };
   if (base < kLeaderBytes + 1 + 2 * entry || record.size() < base)
     return false;
   const std::size_t last = base - 1 - entry;  // the directory ends in 0x1E
-  if (tag_at(last, "CVLS") && tag_at(last - entry, "CELL"))
+  if (tag_at(record, last, "CVLS") && tag_at(record, last - entry, "CELL"))
     return false;  // the classic shape, as every record of the 30 m quads has it
-  if (record[base - 1] != kFieldTerminator || (base - 1 - kLeaderBytes) % entry != 0)
-    return false;
-  bool cell = false, values = false;
-  for (std::size_t at = kLeaderBytes; at < base - 1; at += entry) {
-    cell = cell || tag_at(at, "CELL");
-    values = values || tag_at(at, "CVLS");
-  }
-  return cell && values;
+  return holds_cell_and_values(record, base, entry);
 }
 
 // Whether a reused leader's directory (whole, its CELL and CVLS fields
@@ -143,25 +152,16 @@ bool of_another_shape(std::string_view record, std::size_t base, std::size_t ent
 // records after it the classic layout reads: the record identifier of 2 to
 // 7 characters, then the CELL and the CVLS fields, and nothing else.
 bool reused_of_another_shape(std::string_view record, std::size_t base, std::size_t entry) {
-  const auto tag_at = [&record](std::size_t at, const char* tag) {
-    return std::memcmp(record.data() + at, tag, 4) == 0;
-  };
   if (base < kLeaderBytes + 1 + 2 * entry || record.size() < base ||
-      record[base - 1] != kFieldTerminator || (base - 1 - kLeaderBytes) % entry != 0)
-    return false;
-  bool cell = false, values = false;
-  for (std::size_t at = kLeaderBytes; at < base - 1; at += entry) {
-    cell = cell || tag_at(at, "CELL");
-    values = values || tag_at(at, "CVLS");
-  }
-  if (!cell || !values)
+      !holds_cell_and_values(record, base, entry))
     return false;
   std::size_t id_length = 0;  // with its terminator
   for (std::size_t k = kLeaderBytes + 4; k < kLeaderBytes + 7; ++k)
     id_length = id_length * 10 + static_cast<std::size_t>(record[k] - '0');
-  const bool classic = base - 1 - kLeaderBytes == 3 * entry && tag_at(kLeaderBytes, "0001") &&
-                       tag_at(kLeaderBytes + entry, "CELL") &&
-                       tag_at(kLeaderBytes + 2 * entry, "CVLS") && id_length >= 3 && id_length <= 8;
+  const bool classic =
+      base - 1 - kLeaderBytes == 3 * entry && tag_at(record, kLeaderBytes, "0001") &&
+      tag_at(record, kLeaderBytes + entry, "CELL") &&
+      tag_at(record, kLeaderBytes + 2 * entry, "CVLS") && id_length >= 3 && id_length <= 8;
   return !classic;
 }
 
