@@ -18,7 +18,7 @@ global_settings { assumed_gamma 1.0 }
 #declare Image = "7018.tga";     // the TGA the dialogue wrote
 #declare Rows = 360;             // "nrows is:"
 #declare Cols = 280;             // "ncols is:"
-#declare ElevationRange = 850;   // "elevrange is:", metres
+#declare ElevationRange = 757;   // "elevrange is:", metres
 #declare Posting = 30;           // metres from one cell to the next: 30 or 10
 #declare Exaggeration = 2.5;     // relief steeper than life, as the eye expects; 1: true
 
