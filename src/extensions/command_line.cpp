@@ -154,6 +154,9 @@ command_line::Request command_line::parse(int argc, const char* const* argv) {
   }
   if (request.names.empty())
     return wrong(batch ? "no transfers named" : "no files named");
+  for (const std::string& name : request.names)
+    if (name.empty())
+      return wrong("an empty name among the files named");
   if (batch) {
     if (!request.mosaic.empty())
       return wrong("--mosaic and --output-dir: one image of all, or one of each, not both");
