@@ -172,9 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
         LookupFailure{{"no such folder"}, "FOLDER: no such file or folder"}),
     CaseName());
 
-// A transfer's ldef or cel0 module named stands for its transfer, also in a
-// folder of several, with or without catalogs: the image is the one of the
-// transfer of its prefix, named after it.
+// A transfer's module named (its ldef, its cel0, or another, its IREF)
+// stands for its transfer, also in a folder of several, with or without
+// catalogs: the image is the one of the transfer of its prefix, named after
+// it.
 TEST(TransferLookup, AModuleNamedStandsForItsTransferAmongOthers) {
   for (bool catalogs : {true, false}) {
     SCOPED_TRACE(catalogs ? "with catalogs" : "without catalogs");
@@ -185,7 +186,8 @@ TEST(TransferLookup, AModuleNamedStandsForItsTransferAmongOthers) {
     dir.write("dem/7018cel0.ddf",
               sdts::cel0_module(sdts::synthetic_terrain(3, 3, 9), sdts::Layout::own_leaders));
     dir.make_folder("work");
-    for (const char* module : {"../dem/7019ldef.ddf", "../dem/7019cel0.ddf"}) {
+    for (const char* module :
+         {"../dem/7019ldef.ddf", "../dem/7019cel0.ddf", "../dem/7019iref.ddf"}) {
       const RunResult run = run_in(dir, "work", {module});
       EXPECT_EQ(run.exit_status, 0) << run.err;
       EXPECT_EQ(run.err, "");

@@ -238,11 +238,18 @@ bool from_module(const std::string& module, transfer::Modules& found, std::strin
   return from_names(folder, found, why, prefix);
 }
 
-// Whether a name is a transfer's ldef or cel0 module's: ????LDEF.DDF or
-// ????CEL0.DDF in either letter case.
+// Whether a name is that of a module of a DEM transfer other than its
+// catalog: ????LDEF.DDF, ????CEL0.DDF, ????IREF.DDF and the others an SDTS
+// DEM transfer holds, in either letter case.
 bool names_a_module(const std::string& path) {
+  static const char* const kModules[] = {"LDEF", "CEL0", "IDEN", "IREF", "XREF", "SPDM",
+                                         "DDDF", "DDOM", "DDSH", "STAT", "DQHL", "DQPA",
+                                         "DQAA", "DQLC", "DQCG", "RSDF"};
   const std::vector<std::string> name = {name_of(path)};
-  return !modules_named(name, "LDEF").empty() || !modules_named(name, "CEL0").empty();
+  for (const char* module : kModules)
+    if (!modules_named(name, module).empty())
+      return true;
+  return false;
 }
 
 }  // namespace
