@@ -445,6 +445,23 @@ TEST(Batch, GivesEachTransferItsOwnImageAndScene) {
   EXPECT_NE(run.out.rfind("4 images written, 0 transfers failed\n"), std::string::npos) << run.out;
 }
 
+// A pattern the shell did not expand (quoted, or from a script) stands for
+// the files it matches, as the Windows build's own do: each download its
+// image, in the order of their names.
+TEST(Batch, ExpandsAPatternLeftUnexpanded) {
+  TempDir dir;
+  write_downloads(dir);
+  const RunResult run = run_process(
+      dir.path(), {KALVERON_EXE, "--output-dir", "out", "dems/*.DEM.SDTS.TAR.GZ"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  for (unsigned k = 1; k <= 3; ++k)
+    EXPECT_EQ(dir.read("out/110783" + std::to_string(k) + ".tga"), image_of(grid_of(k))) << k;
+  EXPECT_NE(run.out.find("dems/1107831.DEM.SDTS.TAR.GZ: out/1107831.tga\n"), std::string::npos);
+  EXPECT_LT(run.out.find("dems/1107831.DEM"), run.out.find("dems/1107833.DEM"));
+  EXPECT_NE(run.out.rfind("3 images written, 0 transfers failed\n"), std::string::npos) << run.out;
+}
+
 TEST(Batch, ConvertsTheOthersWhenOneFailsOrWouldShareAnImage) {
   TempDir dir;
   write_downloads(dir);

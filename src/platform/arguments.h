@@ -11,7 +11,9 @@ namespace arguments {
 
 // The program's name first, then its arguments. On POSIX systems the bytes
 // of argv; on Windows the process's wide command line, so that a name in
-// any script reaches the files.
+// any script reaches the files. A word with a wildcard in it that names no
+// file (Windows' own, or a pattern quoted in a POSIX shell) stands for the
+// files it matches, where it matches any.
 std::vector<std::string> of_process(int argc, char** argv);
 
 // The system the program was built for: "Linux", "Windows", ...
