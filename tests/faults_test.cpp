@@ -320,6 +320,20 @@ const FaultCase kFaultCases[] = {
               "t/7018ldef.ddf: a grid of 0 rows and " + std::to_string(kCols) +
                   " columns, which holds no cell; nothing was written",
               Image::none},
+    FaultCase{{"a range of fractions for a 30 m quad"},
+              nothing,
+              {"--range", "0.5:1000.5", "t", "out.tga"},
+              1,
+              "t: --range 0.5:1000.5: the elevations of a 30 m quad are whole metres; give LOW "
+              "and HIGH as whole numbers",
+              Image::none},
+    FaultCase{{"a range beyond a 30 m quad's 16 bits"},
+              nothing,
+              {"--range", "0:40000", "t", "out.tga"},
+              1,
+              "t: --range 0:40000: beyond -32767 to 32767, the elevations a 30 m quad's 16 bits "
+              "hold",
+              Image::none},
     FaultCase{{"bytes of no module as the ldef"},
               module_replaced("7018ldef.ddf", std::string(300, '\x9c') + "12345"),
               {"t", "out.tga"},

@@ -557,15 +557,24 @@ void draw_the_ends_of_a_void_range(kalveron& whole, const elevation_range::Range
   }
 }
 
-// A range a 30 m quad's whole metres can be scaled by.
-bool range_fits_16_bits(const elevation_range::Range& range) {
-  if (!range.given || (range.low == std::floor(range.low) && range.high == std::floor(range.high) &&
-                       range.low >= -32767 && range.high <= 32767))
+// A range a 30 m quad's whole metres can be scaled by; false (reported,
+// naming the transfer) when not.
+bool range_fits_16_bits(const elevation_range::Range& range, const std::string& transfer) {
+  if (!range.given)
     return true;
-  diagnostics::error("--range %s: the elevations of 30 m quads are whole metres from -32767 "
-                     "to 32767",
-                     range.text.c_str());
-  return false;
+  if (range.low != std::floor(range.low) || range.high != std::floor(range.high)) {
+    diagnostics::error("%s: --range %s: the elevations of a 30 m quad are whole metres; give "
+                       "LOW and HIGH as whole numbers",
+                       transfer.c_str(), range.text.c_str());
+    return false;
+  }
+  if (range.low < -32767 || range.high > 32767) {
+    diagnostics::error("%s: --range %s: beyond -32767 to 32767, the elevations a 30 m quad's "
+                       "16 bits hold",
+                       transfer.c_str(), range.text.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -778,7 +787,7 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
   }
   if ((scene.empty() || scene::name_is_readable(scene)) &&
       (quads.size() == 1 || place_quads(quads, rows, cols)) &&
-      (floats || range_fits_16_bits(range))) {
+      (floats || range_fits_16_bits(range, quads[0].transfer))) {
     files::OutputSet written;
     kept.note();
     kalveron whole{starting_values_only};
