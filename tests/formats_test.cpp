@@ -149,6 +149,23 @@ TEST_P(Format, HoldsTheTgasHeightsCellForCell) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, Format, ::testing::ValuesIn(kForms), CaseName());
 
+// A name of no format this program writes gets the TGA, and a note says
+// so; a name without an extension the TGA alone.
+TEST(Format, OfAnotherNameIsATgaAndSaysSo) {
+  TempDir dir;
+  kForms[0].make(dir);
+  ASSERT_EQ(convert(dir, kForms[0], "out.tga").exit_status, 0);
+  const RunResult other = convert(dir, kForms[0], "out.jpg");
+  EXPECT_EQ(other.exit_status, 0) << other.err;
+  EXPECT_EQ(other.err, "kalveron: out.jpg: written as a TGA, the format of every name but .png, "
+                       ".pgm, .r16 and .raw\n");
+  EXPECT_EQ(dir.read("out.jpg"), dir.read("out.tga"));
+  const RunResult bare = convert(dir, kForms[0], "heights");
+  EXPECT_EQ(bare.exit_status, 0) << bare.err;
+  EXPECT_EQ(bare.err, "");
+  EXPECT_EQ(dir.read("heights"), dir.read("out.tga"));
+}
+
 // POV-Ray draws the same terrain from the PNG and the PGM as from the TGA:
 // seen from above, one pixel a cell, grey by height.
 TEST(Format, DrawsTheSameTerrainInPovRay) {

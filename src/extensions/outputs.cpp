@@ -345,6 +345,10 @@ bool outputs::write_file(const std::string& path, Reported reported,
 
 bool outputs::write_image(const std::string& path, const HeightRows& heights) {
   const height_image::Format format = height_image::format_of(path);
+  if (height_image::names_another_format(path))
+    diagnostics::note("%s: written as a TGA, the format of every name but .png, .pgm, .r16 and "
+                      ".raw",
+                      path.c_str());
   if (!write_file(path, Reported::as_image,
                   [&](ByteSink& sink) { height_image::write(format, sink, heights); }))
     return false;

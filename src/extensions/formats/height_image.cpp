@@ -30,6 +30,11 @@ height_image::Format height_image::format_of(const std::string& name) {
   return Format::tga;
 }
 
+bool height_image::names_another_format(const std::string& name) {
+  const std::string extension = lower_extension(name);
+  return !extension.empty() && extension != "tga" && format_of(name) == Format::tga;
+}
+
 std::string height_image::world_file_extension(const std::string& image) {
   static const char* const kExtensions[][2] = {
       {"tga", "tgw"}, {"png", "pgw"}, {"pgm", "pmw"}, {"r16", "r16w"}};

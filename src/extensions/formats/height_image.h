@@ -24,6 +24,9 @@ enum class Format { tga, png, pgm, raw };
 // The format a name's extension (in either letter case) asks for: .png,
 // .pgm, .r16 or .raw; a TGA for every other name.
 Format format_of(const std::string& name);
+// Whether the name's extension, if it has one, names none of the formats:
+// the image is then a TGA all the same.
+bool names_another_format(const std::string& name);
 
 // The extension of the world file beside an image, after the image's own
 // (in either letter case): "tgw" for .tga, "pgw" for .png, "pmw" for .pgm,
