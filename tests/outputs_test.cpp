@@ -560,7 +560,9 @@ TEST_P(MemoryRunsOut, AtEachAllocationLeavesTheEarlierSetOrTheTrueOne) {
                                                  : "neither set";
     EXPECT_STREQ(state, stopped ? "the earlier set" : "the true set")
         << "allocation " << k << " of " << allocations << " failed";
-    EXPECT_TRUE(hidden_files(dir.path()).empty()) << "allocation " << k << " failed";
+    const std::vector<std::string> hidden = hidden_files(dir.path());
+    EXPECT_TRUE(hidden.empty()) << "allocation " << k
+                                << " failed; left: " << (hidden.empty() ? "" : hidden[0]);
     if (!failed || HasFailure())
       break;
     if (!stopped)

@@ -117,7 +117,14 @@ bool files::OutputSet::commit(std::string& failed) {
           earlier[k] = linked;
         } else if (const int fd = file_system::create_unique(&second[k][0], nullptr); fd >= 0) {
           file_system::close(fd);
-          if (file_system::replace(target, second[k].c_str()))
+          bool aside = false;
+          try {  // (on Windows the names are made wide, which allocates)
+            aside = file_system::replace(target, second[k].c_str());
+          } catch (...) {
+            file_system::remove(second[k].c_str());
+            throw;
+          }
+          if (aside)
             earlier[k] = moved;
           else
             file_system::remove(second[k].c_str());
