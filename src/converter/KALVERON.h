@@ -29,10 +29,10 @@
 // (inputs/usgs_dem.h), the conversion of named files (named_conversion.h),
 // the checks and the commit of a run's outputs (outputs.h), the range
 // elevations are mapped from (range.h), scenes (scene.h, scene_shape.h,
-// scene_text.h, surface.h), batches (batch.h), mosaics (mosaic.h), world
-// files (world_file.h), and the formats of the heights, TGA, PNG, PGM and
-// raw, over a byte sink (formats/height_image.h); src/main.cpp picks the
-// form.
+// scene_text.h, surface.h), batches (batch.h), mosaics (mosaic.h, and
+// where their quads lie, mosaic_quad.h), world files (world_file.h), and
+// the formats of the heights, TGA, PNG, PGM and raw, over a byte sink
+// (formats/height_image.h); src/main.cpp picks the form.
 //
 // Each folder is a library of its own, built on those before it, and an
 // include names the folder it is in ("platform/files.h").
