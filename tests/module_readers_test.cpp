@@ -151,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                           {false, false, false, {}, {}, 1, false}},
             Cel0ShapeCase{{"a record identifier of eight"},
                           {false, false, false, {}, {}, 8, false}},
-            Cel0ShapeCase{{"no record identifier"}, {false, false, false, {}, {}, 0, false}}),
+            Cel0ShapeCase{{"no record identifier"}, {false, false, false, {}, {}, 0, false}},
+            // A field area whose byte 6 is a leader's 'D': the identifier's four
+            // digits and terminator, then the ATID field's "DD".
+            Cel0ShapeCase{{"a field before the CELL field after an identifier of four"},
+                          {false, false, false, {}, {}, 4, true}}),
         ::testing::Values(QuadKind::thirty_metre, QuadKind::thirty_metre_wide, QuadKind::ten_metre),
         ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader)),
     shape_case_name);

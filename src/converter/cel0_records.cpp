@@ -165,6 +165,21 @@ bool reused_of_another_shape(std::string_view record, std::size_t base, std::siz
   return !classic;
 }
 
+// Whether a record that starts with `start` (7 bytes at least) has a leader
+// of its own: its leader identifier at byte 6. Under a reused leader
+// (`reusing`), a field area whose byte 6 happens to be one is told apart by
+// its first five bytes, which a leader's record length makes digits.
+bool has_own_leader(std::string_view start, bool reusing) {
+  if (start[6] != 'D' && start[6] != 'R')
+    return false;
+  if (!reusing)
+    return true;
+  for (std::size_t k = 0; k < 5; ++k)
+    if (start[k] < '0' || start[k] > '9')
+      return false;
+  return true;
+}
+
 // The base address of a leader of at least 17 bytes: five digits, or 0
 // where it is not.
 std::size_t base_address(std::string_view leader) {
@@ -194,7 +209,7 @@ bool kalveron::record_follows_directory() {
   const std::string_view start = infile1.peek(kLeaderBytes);
   if (start.size() < 7)
     return false;
-  if (start[6] != 'D' && start[6] != 'R')
+  if (!has_own_leader(start, cel0_layout.by_directory && cel0_layout.reused_area > 0))
     return cel0_layout.by_directory;
   const char classic_position = start[6] == 'D' ? '3' : '2';
   if (start.size() < kLeaderBytes || !is_width(start[20]) || !is_width(start[21])) {
@@ -221,7 +236,7 @@ kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) 
   const std::string_view start = infile1.peek(kLeaderBytes);
   if (start.size() < 7)
     return RecordStop::file_ended;  // no leader, nor a field area, is that short
-  const bool own_leader = start[6] == 'D' || start[6] == 'R';
+  const bool own_leader = has_own_leader(start, cel0_layout.reused_area > 0);
   std::size_t values_at, values_length, cell_at, cell_length;
 
   if (own_leader) {
