@@ -141,21 +141,27 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CellValuesOfAnotherShape,
     ::testing::Combine(
         ::testing::Values(
-            Cel0ShapeCase{{"one more field"}, {true, false, false, {}, {}, 6, false}},
-            Cel0ShapeCase{{"values before the CELL field"}, {false, true, false, {}, {}, 6, false}},
+            Cel0ShapeCase{{"one more field"}, {true, false, false, {}, {}, 6, false, "CEL0"}},
+            Cel0ShapeCase{{"values before the CELL field"},
+                          {false, true, false, {}, {}, 6, false, "CEL0"}},
             Cel0ShapeCase{{"a described field no record holds"},
-                          {false, false, true, {}, {}, 6, false}},
+                          {false, false, true, {}, {}, 6, false, "CEL0"}},
             Cel0ShapeCase{{"a field before the CELL field"},
-                          {false, false, false, {}, {}, 6, true}},
+                          {false, false, false, {}, {}, 6, true, "CEL0"}},
             Cel0ShapeCase{{"a record identifier of one digit"},
-                          {false, false, false, {}, {}, 1, false}},
+                          {false, false, false, {}, {}, 1, false, "CEL0"}},
             Cel0ShapeCase{{"a record identifier of eight"},
-                          {false, false, false, {}, {}, 8, false}},
-            Cel0ShapeCase{{"no record identifier"}, {false, false, false, {}, {}, 0, false}},
+                          {false, false, false, {}, {}, 8, false, "CEL0"}},
+            Cel0ShapeCase{{"no record identifier"},
+                          {false, false, false, {}, {}, 0, false, "CEL0"}},
+            // Under a reused leader the CELL field of each record after it
+            // begins before byte 7, in its first subfield.
+            Cel0ShapeCase{{"a record identifier of two and a module name of one letter"},
+                          {false, false, false, {}, {}, 2, false, "C"}},
             // A field area whose byte 6 is a leader's 'D': the identifier's four
             // digits and terminator, then the ATID field's "DD".
             Cel0ShapeCase{{"a field before the CELL field after an identifier of four"},
-                          {false, false, false, {}, {}, 4, true}}),
+                          {false, false, false, {}, {}, 4, true, "CEL0"}}),
         ::testing::Values(QuadKind::thirty_metre, QuadKind::thirty_metre_wide, QuadKind::ten_metre),
         ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader)),
     shape_case_name);

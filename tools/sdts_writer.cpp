@@ -283,8 +283,8 @@ std::string cel0_records(int rows, int cols, int value_bytes, const std::string&
     put_row(row, count, values);
     values += kFieldTerminator;
 
-    const Field cell = {"CELL",
-                        subfields({"CEL0", right(row + 1, 6), right(row + 1, 6), right(1, 6)})};
+    const Field cell = {
+        "CELL", subfields({shape.cell_module, right(row + 1, 6), right(row + 1, 6), right(1, 6)})};
     std::vector<Field> fields;
     if (shape.record_id_width > 0)
       fields.push_back(record_id(row + 1, static_cast<std::size_t>(shape.record_id_width)));

@@ -89,6 +89,7 @@ struct Cel0Shape {
   std::vector<std::pair<int, int>> short_rows;  // row, values written
   int record_id_width = 6;                      // the 0001 field's characters; 0: no such field
   bool field_before_cell = false;               // ATID between the record identifier and CELL
+  std::string cell_module = "CEL0";             // the CELL field's module name (MODN)
 };
 
 // The cel0 module: a data descriptive record, then one data record a row,

@@ -149,8 +149,11 @@ bool of_another_shape(std::string_view record, std::size_t base, std::size_t ent
 
 // Whether a reused leader's directory (whole, its CELL and CVLS fields
 // there, of the classic entry map) is other than the classic one, whose
-// records after it the classic layout reads: the record identifier of 2 to
-// 7 characters, then the CELL and the CVLS fields, and nothing else.
+// records after it the classic layout reads: the record identifier of 6 or
+// 7 characters, then the CELL and the CVLS fields, and nothing else. (The
+// classic layout takes the CELL field of a record under a reused leader to
+// begin by byte 7 of it, where a record identifier of six characters and
+// its terminator end.)
 bool reused_of_another_shape(std::string_view record, std::size_t base, std::size_t entry) {
   if (base < kLeaderBytes + 1 + 2 * entry || record.size() < base ||
       !holds_cell_and_values(record, base, entry))
@@ -161,7 +164,7 @@ bool reused_of_another_shape(std::string_view record, std::size_t base, std::siz
   const bool classic =
       base - 1 - kLeaderBytes == 3 * entry && tag_at(record, kLeaderBytes, "0001") &&
       tag_at(record, kLeaderBytes + entry, "CELL") &&
-      tag_at(record, kLeaderBytes + 2 * entry, "CVLS") && id_length >= 3 && id_length <= 8;
+      tag_at(record, kLeaderBytes + 2 * entry, "CVLS") && id_length >= 7 && id_length <= 8;
   return !classic;
 }
 
