@@ -137,7 +137,7 @@ TEST(ReadOneByte, ReadsEveryByteUnformattedAndZeroAtTheEnd) {
 
 TEST(LittleEndian, FirstArgumentIsTheMoreSignificantByte) {
   StageFixture stage;
-  kalveron& k = stage.converter;
+  kalveron_probe& k = stage.converter;
   EXPECT_EQ(k.LittleEndian(0x01, 0xF4), 500);
   EXPECT_EQ(k.LittleEndian(0x80, 0x01), 32769);
   EXPECT_EQ(static_cast<std::int16_t>(k.LittleEndian(0x80, 0x01)), -32767);

@@ -68,7 +68,7 @@ class Height : public ::testing::TestWithParam<HeightCase> {};
 TEST_P(Height, OfOneCell) {
   const HeightCase& c = GetParam();
   StageFixture stage;
-  kalveron& k = stage.converter;
+  kalveron_probe& k = stage.converter;
   k.nrows = k.ncols = 1;
   k.setup_array(1, 1);
   k.raw_array[0][0] = static_cast<std::int16_t>(c.raw);
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
 // each cell went.
 std::vector<std::vector<int>> turned(const std::vector<std::vector<int>>& raw) {
   StageFixture stage;
-  kalveron& k = stage.converter;
+  kalveron_probe& k = stage.converter;
   k.nrows = static_cast<std::int16_t>(raw.size());
   k.ncols = static_cast<std::int16_t>(raw.empty() ? 0 : raw[0].size());
   k.setup_array(k.nrows, k.ncols);

@@ -12,7 +12,7 @@ namespace {
 // Writes a grid of heights with the two writer members and returns the file.
 std::string tga_of(const std::vector<std::vector<std::uint16_t>>& heights, int cols) {
   StageFixture stage;
-  kalveron& k = stage.converter;
+  kalveron_probe& k = stage.converter;
   const auto rows = static_cast<std::int16_t>(heights.size());
   k.nrows = rows;
   k.ncols = static_cast<std::int16_t>(cols);

@@ -152,31 +152,9 @@ kalveron::kalveron(const named_files& files) : kalveron(starting_values_only) {
 // The same stages as the dialogue's, on names given beforehand: a name that
 // does not open, or an output that would replace a module, ends the run.
 void kalveron::ConvertNamedFiles(const named_files& files) {
-  ldef_name = files.ldef.c_str();
-  cel0_name = files.cel0.c_str();
   output_name = files.output.c_str();
-
-  if (!infile1.open(ldef_name)) {
-    diagnostics::error("%s: %s", ldef_name, files::open_failure(infile1.open_error()).c_str());
+  if (!ReadGridSize(files))
     return;
-  }
-  // The dialogue reads the counts of any file from where a module keeps
-  // them; named, a file that is not a module, or one whose grid holds no
-  // cell, gives no image.
-  if (!iso8211::begins_as_module(infile1.peek(5))) {
-    infile1.close();
-    diagnostics::error("%s: not an ISO 8211 module", ldef_name);
-    return;
-  }
-  read_grid_size();
-  if (diagnostics::run_stopped())
-    return;
-  if (nrows <= 0 || ncols <= 0) {
-    diagnostics::error("%s: a grid of %d rows and %d columns, which holds no cell; nothing was "
-                       "written",
-                       ldef_name, nrows, ncols);
-    return;
-  }
 
   if (!infile1.open(cel0_name)) {
     diagnostics::error("%s: %s", cel0_name, files::open_failure(infile1.open_error()).c_str());
@@ -203,4 +181,69 @@ void kalveron::ConvertNamedFiles(const named_files& files) {
   WriteHeaderData(outfile1, nrows, ncols);
   Write_to_File(outfile1, nrows, ncols, processed_array);
   close_output();
+}
+
+// ---------------------------------------------------------------------------
+// Grids the layer above reads and makes
+// ---------------------------------------------------------------------------
+
+bool kalveron::ReadGridSize(const named_files& files) {
+  holds_the_console = false;
+  ldef_name = files.ldef.c_str();
+  cel0_name = files.cel0.c_str();
+
+  if (!infile1.open(ldef_name)) {
+    diagnostics::error("%s: %s", ldef_name, files::open_failure(infile1.open_error()).c_str());
+    return false;
+  }
+  // The dialogue reads the counts of any file from where a module keeps
+  // them; named, a file that is not a module, or one whose grid holds no
+  // cell, gives no image.
+  if (!iso8211::begins_as_module(infile1.peek(5))) {
+    infile1.close();
+    diagnostics::error("%s: not an ISO 8211 module", ldef_name);
+    return false;
+  }
+  read_grid_size();
+  if (diagnostics::run_stopped())
+    return false;
+  if (nrows <= 0 || ncols <= 0) {
+    diagnostics::error("%s: a grid of %d rows and %d columns, which holds no cell; nothing was "
+                       "written",
+                       ldef_name, nrows, ncols);
+    return false;
+  }
+  return true;
+}
+
+bool kalveron::ReadCellRows() {
+  skip_cel0_ddr();
+  if (diagnostics::run_stopped())
+    return false;
+  read_cell_rows();
+  return !diagnostics::run_stopped();
+}
+
+// Made as the grids of a quad are: a 16-bit grid with its scratch grid,
+// which is never touched; a single-precision one with its heights only.
+bool kalveron::MakeGrid(int rows, int cols, bool single_precision, const std::string& name) {
+  holds_the_console = false;
+  ldef_name = cel0_name = output_name = name.c_str();
+  nrows = static_cast<std::int16_t>(rows);
+  ncols = static_cast<std::int16_t>(cols);
+  if (single_precision) {
+    cel0_layout.value_bytes = 4;
+    return setup_float_array() && setup_heights_only();
+  }
+  setup_array(nrows, ncols);
+  return !diagnostics::run_stopped();
+}
+
+void kalveron::SetRange(float lowest, float highest) {
+  if (float_array) {
+    min_float_elevation = lowest;
+    max_float_elevation = highest;
+  } else {
+    keep_range16(static_cast<std::int16_t>(lowest), static_cast<std::int16_t>(highest));
+  }
 }

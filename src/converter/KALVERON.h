@@ -98,6 +98,26 @@ public:
   double lowest_elevation() const { return float_array ? min_float_elevation : min_elevation; }
   double highest_elevation() const { return float_array ? max_float_elevation : max_elevation; }
 
+  // The stages of grids the layer above reads and makes itself, for a
+  // mosaic (KALVERON.cpp). A quad read and not scaled: its grid size from
+  // the ldef module named (false, reported, when it cannot be read or holds
+  // no cell), then its rows from the cel0 module named (false, reported,
+  // when the reading stops the run). No key wait closes either.
+  bool ReadGridSize(const named_files& files);
+  bool ReadCellRows();
+  // A grid of `rows` by `cols` elevations, 16-bit or single-precision ones,
+  // none written yet, named `name` in the reports (a string that outlives
+  // the grid); false (reported) when its memory cannot be had. Its rows are
+  // written through elevation_row16 or elevation_row32, the northern row
+  // first, its range given by SetRange (in the quad's unit), and it is then
+  // scaled by scale_cell_values, whose heights height_row gives, the
+  // southern row first.
+  bool MakeGrid(int rows, int cols, bool single_precision, const std::string& name);
+  std::int16_t* elevation_row16(int row) { return raw_array[row]; }
+  float* elevation_row32(int row) { return float_array[row]; }
+  void SetRange(float lowest, float highest);
+  std::uint16_t* height_row(int row) { return processed_array[row]; }
+
   // Console dialogue (dialogue.cpp)
   void Write_Banner();
   void Open_ldef_ForInput(files::InputFile& someFile, char* somefileBuffer);
@@ -176,6 +196,15 @@ public:
   void WriteHeaderData(files::OutputFile& outfile1, std::int16_t r, std::int16_t c);
   void Write_to_File(files::OutputFile& outfile1, std::int16_t r, std::int16_t c,
                      std::uint16_t** some_array);
+
+private:
+  // The state the stages share, in the order and with the names and types
+  // the dialogue's conversion was built with: what the dialogue reads and
+  // writes through them stays byte for byte as it always was. It is reached
+  // only through the stages and the faces above; tests that drive a single
+  // stage reach it through their probe, the one way in (tests/support/
+  // kalveron_probe.h).
+  friend class kalveron_probe;
 
   // A grid is nrows + 1 row pointers, each to a row of ncols values; the
   // last row is spare.

@@ -71,69 +71,36 @@ bool read_size(Quad& quad, KeptWarnings& kept) {
   }
   kept.note();
   kalveron counts{starting_values_only};
-  counts.holds_the_console = false;
-  counts.ldef_name = quad.modules.ldef.c_str();
   kept.restore();
-  if (!counts.infile1.open(counts.ldef_name)) {
-    diagnostics::error("%s: %s", counts.ldef_name,
-                       files::open_failure(counts.infile1.open_error()).c_str());
-    return false;
-  }
-  if (!iso8211::begins_as_module(counts.infile1.peek(5))) {
-    counts.infile1.close();
-    diagnostics::error("%s: not an ISO 8211 module", counts.ldef_name);
-    return false;
-  }
+  const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0, ""};
   console::set_quiet(true);
-  counts.read_grid_size();
+  const bool sized = counts.ReadGridSize(named);
   console::set_quiet(false);
-  quad.rows = counts.nrows;
-  quad.cols = counts.ncols;
-  if (!diagnostics::run_stopped() && (quad.rows <= 0 || quad.cols <= 0)) {
-    diagnostics::error("%s: a grid of %d rows and %d columns, which holds no cell; nothing was "
-                       "written",
-                       counts.ldef_name, quad.rows, quad.cols);
+  if (!sized)
     return false;
-  }
+  quad.rows = counts.rows();
+  quad.cols = counts.cols();
   kept.note();
   // The kind of its values, from the cel0 module's descriptive record.
   iso8211::DescriptiveRecord described;
   const iso8211::FieldDescription* values = nullptr;
-  if (counts.infile1.open(quad.modules.cel0.c_str()) &&
-      iso8211::read_descriptive_record(counts.infile1.peek(99999), described))
+  files::InputFile cel0;
+  if (cel0.open(quad.modules.cel0.c_str()) &&
+      iso8211::read_descriptive_record(cel0.peek(99999), described))
     values = described.field("CVLS");
   // As the reader of the cell values tells the kind: up to the first NUL.
   quad.ten_metre = values && std::strcmp(values->formats.c_str(), "(B(32))") == 0;
-  counts.infile1.close();
   return !diagnostics::run_stopped();
-}
-
-// The grid of the whole, in a converter's own grids: its heights, and its
-// elevations as 16-bit values, or as single-precision ones when any quad
-// has them (then with NaN where no quad has given a value), made as the
-// converter makes a quad's. Its cells are not written yet (Coverage).
-bool make_grids(kalveron& whole, long rows, long cols, bool floats) {
-  whole.nrows = static_cast<std::int16_t>(rows);
-  whole.ncols = static_cast<std::int16_t>(cols);
-  if (floats) {
-    whole.cel0_layout.value_bytes = 4;
-    if (!whole.setup_float_array() || !whole.setup_heights_only())
-      return false;
-  } else {
-    whole.setup_array(whole.nrows, whole.ncols);  // its scratch grid is never touched
-    if (diagnostics::run_stopped())
-      return false;
-  }
-  return true;
 }
 
 // Cells [from, to) of a row of the whole made void: no quad's value yet.
 void make_void(kalveron& whole, long row, long from, long to) {
-  if (whole.float_array)
-    std::fill(whole.float_array[row] + from, whole.float_array[row] + to,
+  const int at = static_cast<int>(row);
+  if (whole.single_precision())
+    std::fill(whole.elevation_row32(at) + from, whole.elevation_row32(at) + to,
               std::numeric_limits<float>::quiet_NaN());
   else
-    std::fill(whole.raw_array[row] + from, whole.raw_array[row] + to, kUnreadElevation);
+    std::fill(whole.elevation_row16(at) + from, whole.elevation_row16(at) + to, kUnreadElevation);
 }
 
 // The columns of each row of the whole that quads have covered so far. A
@@ -144,7 +111,7 @@ void make_void(kalveron& whole, long row, long from, long to) {
 class Coverage {
 public:
   explicit Coverage(kalveron& whole)
-      : whole_(whole), covered_(static_cast<std::size_t>(std::max<int>(whole.nrows, 0)) + 1) {}
+      : whole_(whole), covered_(static_cast<std::size_t>(whole.rows()) + 1) {}
 
   // Columns [from, to) of `row` about to be covered: those no quad has
   // covered yet are made void.
@@ -175,7 +142,7 @@ public:
   // Every cell no quad covered made void, the spare row's too.
   void void_the_rest() {
     for (std::size_t row = 0; row < covered_.size(); ++row)
-      cover(static_cast<long>(row), 0, std::max<int>(whole_.ncols, 0));
+      cover(static_cast<long>(row), 0, whole_.cols());
   }
 
 private:
@@ -268,10 +235,10 @@ bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage,
         cells[static_cast<std::size_t>(j)] = tile.at(i, j);
       const long row = quad.row + i;
       coverage.cover(row, quad.col, quad.col + tile.size);
-      if (whole.float_array)
-        copy_row(cells.data(), whole.float_array[row] + quad.col, tile.size, range, found);
+      if (whole.single_precision())
+        copy_row(cells.data(), whole.elevation_row32(row) + quad.col, tile.size, range, found);
       else
-        copy_row(cells.data(), whole.raw_array[row] + quad.col, tile.size, range, found);
+        copy_row(cells.data(), whole.elevation_row16(row) + quad.col, tile.size, range, found);
     }
     return true;
   }
@@ -282,51 +249,41 @@ bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage,
     for (int i = 0; i < dem.rows; ++i) {
       const long row = quad.row + i;
       coverage.cover(row, quad.col, quad.col + dem.cols);
-      if (whole.float_array)
-        copy_row(dem.row(i), whole.float_array[row] + quad.col, dem.cols, range, found);
+      if (whole.single_precision())
+        copy_row(dem.row(i), whole.elevation_row32(row) + quad.col, dem.cols, range, found);
       else
-        copy_row(dem.row(i), whole.raw_array[row] + quad.col, dem.cols, range, found);
+        copy_row(dem.row(i), whole.elevation_row16(row) + quad.col, dem.cols, range, found);
     }
     return true;
   }
   kept.note();
   kalveron reader{starting_values_only};
-  reader.holds_the_console = false;
-  reader.ldef_name = quad.modules.ldef.c_str();
-  reader.cel0_name = quad.modules.cel0.c_str();
   kept.restore();
+  const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0, ""};
   console::set_quiet(true);
-  if (reader.infile1.open(reader.ldef_name))
-    reader.read_grid_size();
-  else
-    diagnostics::error("%s: %s", reader.ldef_name,
-                       files::open_failure(reader.infile1.open_error()).c_str());
-  if (!diagnostics::run_stopped())
-    reader.skip_cel0_ddr();
-  if (!diagnostics::run_stopped())
-    reader.read_cell_rows();
+  const bool read = reader.ReadGridSize(named) && reader.ReadCellRows();
   console::set_quiet(false);
   kept.note();
-  if (diagnostics::run_stopped())
+  if (!read)
     return false;
 
-  const int rows = std::min<int>(quad.rows, reader.nrows);
-  const int cols = std::max(std::min<int>(quad.cols, reader.ncols), 0);
+  const int rows = std::min(quad.rows, reader.rows());
+  const int cols = std::min(quad.cols, reader.cols());
   static const float_values::Fill fill = float_values::best_fill();
   for (int i = 0; i < rows; ++i) {
-    const long row = quad.row + i;
+    const int row = quad.row + i;
     coverage.cover(row, quad.col, quad.col + cols);
-    if (!whole.float_array && reader.float_array)
-      copy_row(reader.float_array[i], whole.raw_array[row] + quad.col, cols, range, found);
-    else if (!whole.float_array)
-      copy_row(reader.raw_array[i], whole.raw_array[row] + quad.col, cols, range, found);
-    else if (reader.float_array && !range.given)
-      fill(reader.float_array[i], cols, whole.float_array[row] + quad.col, found.lowest,
+    if (!whole.single_precision() && reader.single_precision())
+      copy_row(reader.elevations32()[i], whole.elevation_row16(row) + quad.col, cols, range, found);
+    else if (!whole.single_precision())
+      copy_row(reader.elevations16()[i], whole.elevation_row16(row) + quad.col, cols, range, found);
+    else if (reader.single_precision() && !range.given)
+      fill(reader.elevations32()[i], cols, whole.elevation_row32(row) + quad.col, found.lowest,
            found.highest);
-    else if (reader.float_array)
-      copy_row(reader.float_array[i], whole.float_array[row] + quad.col, cols, range, found);
+    else if (reader.single_precision())
+      copy_row(reader.elevations32()[i], whole.elevation_row32(row) + quad.col, cols, range, found);
     else
-      copy_row(reader.raw_array[i], whole.float_array[row] + quad.col, cols, range, found);
+      copy_row(reader.elevations16()[i], whole.elevation_row32(row) + quad.col, cols, range, found);
   }
   return true;
 }
@@ -338,12 +295,7 @@ void set_range(kalveron& whole, const elevation_range::Range& range,
   const float highest = range.given ? static_cast<float>(range.high) : found.highest;
   if (lowest > highest)
     return;  // no valid elevation: the starting values stand
-  if (whole.float_array) {
-    whole.min_float_elevation = lowest;
-    whole.max_float_elevation = highest;
-  } else {
-    whole.keep_range16(static_cast<std::int16_t>(lowest), static_cast<std::int16_t>(highest));
-  }
+  whole.SetRange(lowest, highest);
   if (found.clamped > 0)  // as asked: no failure
     diagnostics::note("%ld elevations beyond the range %s are taken as its ends", found.clamped,
                       as_given.text.c_str());
@@ -359,17 +311,18 @@ void draw_the_ends_of_a_void_range(kalveron& whole, const elevation_range::Range
   constexpr std::uint16_t kTop = 60000;
   const float high_float = static_cast<float>(range.high);
   const std::int16_t high_16 = as_cell<std::int16_t>(high_float);
-  if (whole.float_array ? is_valid_elevation(high_float) : high_16 >= kLowestValid)
+  const bool floats = whole.single_precision();
+  if (floats ? is_valid_elevation(high_float) : high_16 >= kLowestValid)
     return;
-  const int rows = std::max<int>(whole.nrows, 0), cols = std::max<int>(whole.ncols, 0);
+  const int rows = whole.rows(), cols = whole.cols();
   for (int i = 0; i < rows; ++i) {
-    std::uint16_t* heights = whole.processed_array[rows - 1 - i];
+    std::uint16_t* heights = whole.height_row(rows - 1 - i);
     for (int j = 0; j < cols; ++j) {
-      if (whole.float_array ? whole.float_array[i][j] == high_float
-                            : whole.raw_array[i][j] == high_16) {
+      if (floats ? whole.elevation_row32(i)[j] == high_float
+                 : whole.elevation_row16(i)[j] == high_16) {
         heights[j] = kTop;
-        if (!whole.float_array)
-          whole.raw_array[i][j] = kLowestValid;
+        if (!floats)
+          whole.elevation_row16(i)[j] = kLowestValid;
       }
     }
   }
@@ -561,11 +514,9 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
     files::OutputSet written;
     kept.note();
     kalveron whole{starting_values_only};
-    whole.holds_the_console = false;
-    whole.ldef_name = whole.cel0_name = whole.output_name = output.c_str();
     kept.restore();
     Found given;
-    bool read = make_grids(whole, rows, cols, floats);
+    bool read = whole.MakeGrid(static_cast<int>(rows), static_cast<int>(cols), floats, output);
     if (read) {
       Coverage coverage(whole);
       for (Quad& quad : quads) {

@@ -15,6 +15,7 @@
 
 #include "case_names.h"
 #include "converter/KALVERON.h"
+#include "kalveron_probe.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
 #include "sdts_writer.h"
@@ -111,7 +112,7 @@ struct StageFixture {
   }
   TempDir dir;
   ConsoleCapture console;  // outlives the converter, whose destructor writes
-  kalveron converter{starting_values_only};
+  kalveron_probe converter{starting_values_only};
 };
 
 // The names of the files in a folder that start with a dot: the temporary
