@@ -10,8 +10,7 @@
 #include "converter/KALVERON.h"
 #include "extensions/batch.h"
 #include "extensions/command_line.h"
-#include "extensions/mosaic.h"
-#include "extensions/named_conversion.h"
+#include "extensions/conversion.h"
 #include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/diagnostics.h"
@@ -59,14 +58,16 @@ int main(int argc, char** argv) {
       elevation_range::Range range;
       if (!range_of(request, range))
         return 2;
-      if (!range.given)
-        named_conversion::run(request.names, request.scene, request.world_file);
-      else if (request.names.size() == 3)
-        mosaic::run_files(request.names[0], request.names[1], request.names[2], request.scene,
-                          request.world_file, range);
-      else
-        mosaic::run(request.names.size() == 2 ? request.names[1] : "", request.scene,
-                    request.world_file, {request.names[0]}, range, outputs::Form::single);
+      conversion::Request asked;
+      asked.modules_named = request.names.size() == 3;
+      asked.transfers.assign(request.names.begin(),
+                             request.names.begin() + (asked.modules_named ? 2 : 1));
+      if (request.names.size() > 1)
+        asked.image = request.names.back();
+      asked.scene = request.scene;
+      asked.world = request.world_file;
+      asked.range = range;
+      conversion::run(asked);
       break;
     }
     case command_line::Form::batch: {
@@ -80,8 +81,14 @@ int main(int argc, char** argv) {
       elevation_range::Range range;
       if (!range_of(request, range))
         return 2;
-      mosaic::run(request.mosaic, request.scene, request.world_file, request.names, range,
-                  outputs::Form::mosaic);
+      conversion::Request asked;
+      asked.transfers = request.names;
+      asked.image = request.mosaic;
+      asked.scene = request.scene;
+      asked.world = request.world_file;
+      asked.range = range;
+      asked.form = outputs::Form::mosaic;
+      conversion::run(asked);
       break;
     }
     }

@@ -14,8 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "extensions/mosaic.h"
-#include "extensions/named_conversion.h"
+#include "extensions/conversion.h"
 #include "failing_allocations.h"
 #include "platform/files.h"
 #include "sdts_writer.h"
@@ -528,11 +527,14 @@ TEST_P(MemoryRunsOut, AtEachAllocationLeavesTheEarlierSetOrTheTrueOne) {
   const auto convert = [&](const char* folder) {
     diagnostics::begin_run();
     const std::string scene = c.scene ? dir.file("sc.pov") : "";
+    conversion::Request asked;
+    asked.transfers = {dir.file(folder)};
+    asked.image = dir.file("out.tga");
+    asked.scene = scene;
+    asked.world = c.world;
     if (c.range)
-      mosaic::run(dir.file("out.tga"), scene, c.world, {dir.file(folder)}, range,
-                  outputs::Form::single);
-    else
-      named_conversion::run({dir.file(folder), dir.file("out.tga")}, scene, c.world);
+      asked.range = range;
+    conversion::run(asked);
   };
   convert("t");
   ASSERT_EQ(diagnostics::exit_status(), 0);

@@ -144,8 +144,11 @@ void kalveron::close_output() {
 // The conversion of named files
 // ---------------------------------------------------------------------------
 
-kalveron::kalveron(const named_files& files) : kalveron(starting_values_only) {
+kalveron::kalveron(for_scripts_t) : kalveron(starting_values_only) {
   holds_the_console = false;
+}
+
+kalveron::kalveron(const named_files& files) : kalveron(for_scripts) {
   ConvertNamedFiles(files);
 }
 
@@ -188,7 +191,6 @@ void kalveron::ConvertNamedFiles(const named_files& files) {
 // ---------------------------------------------------------------------------
 
 bool kalveron::ReadGridSize(const named_files& files) {
-  holds_the_console = false;
   ldef_name = files.ldef.c_str();
   cel0_name = files.cel0.c_str();
 
@@ -227,7 +229,6 @@ bool kalveron::ReadCellRows() {
 // Made as the grids of a quad are: a 16-bit grid with its scratch grid,
 // which is never touched; a single-precision one with its heights only.
 bool kalveron::MakeGrid(int rows, int cols, bool single_precision, const std::string& name) {
-  holds_the_console = false;
   ldef_name = cel0_name = output_name = name.c_str();
   nrows = static_cast<std::int16_t>(rows);
   ncols = static_cast<std::int16_t>(cols);

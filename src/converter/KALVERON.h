@@ -4,9 +4,11 @@
 //
 // One object does the whole conversion: its constructor greets the user and
 // runs the stages in order, its destructor releases everything and holds the
-// console until a key is pressed. The stages talk only through the members.
-// A second constructor runs the same stages on files named beforehand, for
-// the command line.
+// console until a key is pressed. The stages talk only through the members,
+// which are private: the layer above reaches the class through its stages
+// and the faces marked below. A second constructor runs the same stages on
+// files named beforehand, for the command line, and a third makes a
+// converter for scripts whose grids the layer above reads and makes.
 //
 // The source is in three folders. src/converter/: this class, its stages
 // (the members below are grouped by the file that holds them), and beside
@@ -26,11 +28,13 @@
 // line (command_line.h), a transfer's modules found in a folder or an
 // archive (transfer.h, archive.h), SRTM tiles and the zips they come in
 // (inputs/srtm.h, zip.h), USGS DEMs in their native form
-// (inputs/usgs_dem.h), the conversion of named files (named_conversion.h),
-// the checks and the commit of a run's outputs (outputs.h), the range
-// elevations are mapped from (range.h), scenes (scene.h, scene_shape.h,
-// scene_text.h, surface.h), batches (batch.h), mosaics (mosaic.h, and
-// where their quads lie, mosaic_quad.h), world files (world_file.h), and
+// (inputs/usgs_dem.h), a transfer as a command line names it
+// (named_conversion.h), the one conversion every form runs
+// (conversion.h), the checks and the commit of a run's outputs
+// (outputs.h), the range elevations are mapped from (range.h), scenes
+// (scene.h, scene_shape.h, scene_text.h, surface.h), batches (batch.h),
+// mosaics (mosaic.h, and where their quads lie, mosaic_quad.h), world
+// files (world_file.h), and
 // the formats of the heights, TGA, PNG, PGM and raw, over a byte sink
 // (formats/height_image.h); src/main.cpp picks the form.
 //
@@ -56,12 +60,21 @@ struct starting_values_only_t {
 };
 inline constexpr starting_values_only_t starting_values_only{};
 
+// Selects the constructor of a converter for scripts: its starting values,
+// and no key wait when it ends. The layer above reads and makes its own
+// grids in one (ReadGridSize, MakeGrid below).
+struct for_scripts_t {
+  explicit for_scripts_t() = default;
+};
+inline constexpr for_scripts_t for_scripts{};
+
 class kalveron {
 public:
   typedef std::uint8_t BYTE;
 
   kalveron();
   explicit kalveron(starting_values_only_t);
+  explicit kalveron(for_scripts_t);
   ~kalveron();
   kalveron(const kalveron&) = delete;
   kalveron& operator=(const kalveron&) = delete;
@@ -102,7 +115,7 @@ public:
   // mosaic (KALVERON.cpp). A quad read and not scaled: its grid size from
   // the ldef module named (false, reported, when it cannot be read or holds
   // no cell), then its rows from the cel0 module named (false, reported,
-  // when the reading stops the run). No key wait closes either.
+  // when the reading stops the run).
   bool ReadGridSize(const named_files& files);
   bool ReadCellRows();
   // A grid of `rows` by `cols` elevations, 16-bit or single-precision ones,

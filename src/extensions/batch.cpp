@@ -10,9 +10,9 @@
 #include <set>
 
 #include "extensions/archive.h"
+#include "extensions/conversion.h"
 #include "extensions/inputs/srtm.h"
 #include "extensions/inputs/usgs_dem.h"
-#include "extensions/mosaic.h"
 #include "extensions/named_conversion.h"
 #include "extensions/outputs.h"
 #include "platform/console.h"
@@ -71,10 +71,15 @@ std::vector<std::string> files_of(const std::vector<outputs::Output>& outputs,
 void convert(const std::string& transfer, const std::string& image, const std::string& scene,
              bool worlds, const elevation_range::Range& range, const std::string& heading) {
   try {
-    if (range.given)
-      mosaic::run(image, scene, worlds, {transfer}, range, outputs::Form::batch, heading);
-    else
-      named_conversion::run({transfer, image}, scene, worlds, heading, outputs::Form::batch);
+    conversion::Request asked;
+    asked.transfers = {transfer};
+    asked.image = image;
+    asked.scene = scene;
+    asked.world = worlds;
+    asked.range = range;
+    asked.form = outputs::Form::batch;
+    asked.heading = heading;
+    conversion::run(asked);
   } catch (const std::bad_alloc&) {
     // Its outputs not yet whole have been removed; the next may fit.
     named_conversion::let_go(transfer);

@@ -1,12 +1,7 @@
-// The mosaic of several quads. The grid of the whole is the grids of one
-// converter; each quad is read by a converter of its own (its rows, with
-// its reports on standard output silenced, its warnings kept) and copied
-// into it at its offset, and the whole's
-// converter then scales and writes it, so that the image is the image of
-// one quad whose grid is the union. When every quad is a 16-bit one, the
-// whole's elevations are 16-bit and the 16-bit arithmetic follows; else
-// they are single-precision numbers (16-bit elevations are exact in them)
-// and the float arithmetic follows.
+// The quads read into the whole: each read by its own means (an SDTS
+// quad by a converter of its own, its rows read with its reports on
+// standard output silenced and its warnings kept; a tile's or a DEM's
+// cells as its reader holds them) and copied into the whole at its offset.
 #include "extensions/mosaic.h"
 
 #include <algorithm>
@@ -43,22 +38,9 @@ using mosaic_quad::place_quads;
 using mosaic_quad::Quad;
 using mosaic_quad::unit_of;
 
-// The outcome of a converter of the mosaic's own: each begins a run of its
-// own, so the warnings before it are kept.
-class KeptWarnings {
-public:
-  void note() { warned_ = warned_ || diagnostics::exit_status() != 0; }
-  void restore() const {
-    if (warned_)
-      diagnostics::keep_warning();
-  }
+}  // namespace
 
-private:
-  bool warned_ = false;
-};
-
-// The grid size the quad's ldef gives; false (reported) when it cannot be read.
-bool read_size(Quad& quad, KeptWarnings& kept) {
+bool mosaic::read_size(Quad& quad, KeptWarnings& kept) {
   if (quad.tile) {
     quad.rows = quad.cols = quad.tile->size;
     return true;
@@ -70,7 +52,7 @@ bool read_size(Quad& quad, KeptWarnings& kept) {
     return true;
   }
   kept.note();
-  kalveron counts{starting_values_only};
+  kalveron counts{for_scripts};
   kept.restore();
   const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0, ""};
   console::set_quiet(true);
@@ -92,6 +74,11 @@ bool read_size(Quad& quad, KeptWarnings& kept) {
   quad.ten_metre = values && std::strcmp(values->formats.c_str(), "(B(32))") == 0;
   return !diagnostics::run_stopped();
 }
+
+namespace {
+
+using mosaic::Found;
+using mosaic::KeptWarnings;
 
 // Cells [from, to) of a row of the whole made void: no quad's value yet.
 void make_void(kalveron& whole, long row, long from, long to) {
@@ -148,15 +135,6 @@ public:
 private:
   kalveron& whole_;
   std::vector<std::vector<std::pair<long, long>>> covered_;
-};
-
-// What the copying of the quads has found: the range of the elevations
-// given, and how many were taken to the range's ends.
-struct Found {
-  float lowest = std::numeric_limits<float>::infinity();
-  float highest = -std::numeric_limits<float>::infinity();
-  long clamped = 0;
-  long clamped_low = 0;  // of them, to the range's low end
 };
 
 // Whether a cell of the whole holds a value yet: a float one is NaN until
@@ -257,7 +235,7 @@ bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage,
     return true;
   }
   kept.note();
-  kalveron reader{starting_values_only};
+  kalveron reader{for_scripts};
   kept.restore();
   const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0, ""};
   console::set_quiet(true);
@@ -348,111 +326,6 @@ bool range_fits_16_bits(const elevation_range::Range& range, const std::string& 
   return true;
 }
 
-}  // namespace
-
-namespace {
-
-// The outputs checked against every quad's files, and then each quad read
-// for its size and its kind; false (reported) when one cannot be.
-bool check_quads(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
-                 bool world, outputs::Form form, KeptWarnings& kept) {
-  outputs::Inputs inputs;
-  for (const Quad& quad : quads)
-    outputs::add(inputs, quad.modules);
-  if (!outputs::may_write(outputs::of_run(output, scene, world), inputs, form))
-    return false;
-  for (Quad& quad : quads)
-    if (!read_size(quad, kept))
-      return false;
-  return true;
-}
-
-void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
-             bool world, const elevation_range::Range& range, KeptWarnings& kept);
-
-}  // namespace
-
-void mosaic::run(const std::string& image, const std::string& scene, bool world,
-                 const std::vector<std::string>& transfers, const elevation_range::Range& range,
-                 outputs::Form form, const std::string& heading) {
-  std::string output = image;
-  std::vector<Quad> quads;
-  KeptWarnings kept;
-  bool found = true;
-  for (const std::string& transfer : transfers) {
-    Quad quad;
-    quad.transfer = transfer;
-    if (srtm::is_tile_name(transfer) != srtm::is_tile_name(transfers[0])) {
-      diagnostics::error(
-          "%s and %s: an SRTM tile and a quad of another kind; a mosaic of tiles is of tiles alone",
-          transfers[0].c_str(), transfer.c_str());
-      found = false;
-      break;
-    }
-    if (srtm::is_tile_name(transfer)) {
-      std::string why;
-      quad.tile = std::make_unique<srtm::Tile>();
-      found = srtm::read_tile(transfer, *quad.tile, why);
-      if (!found) {
-        diagnostics::error("%s", why.c_str());
-        break;
-      }
-      quad.modules.ldef = transfer;  // the file read, which no output may replace
-    } else if (const std::string member =
-                   usgs_dem::is_dem_name(transfer) ? transfer : usgs_dem::member_of(transfer);
-               !member.empty()) {
-      // A DEM, or an archive that holds one (let go at the end).
-      std::string why;
-      quad.dem = std::make_unique<usgs_dem::Dem>();
-      found = usgs_dem::read(member, *quad.dem, why);
-      if (!found) {
-        diagnostics::error("%s", why.c_str());
-        named_conversion::let_go(transfer);
-        break;
-      }
-      quad.modules.ldef = member;
-      if (member != transfer)
-        quad.modules.listed.push_back(transfer);
-    } else {
-      found = named_conversion::find_transfer(transfer, quad.modules);
-    }
-    if (found && output.empty())
-      output = named_conversion::default_image(transfer, quad.modules.prefix);
-    found = found && place_quad(quad, transfers.size() > 1, world && transfers.size() == 1);
-    quads.push_back(std::move(quad));
-    if (!found)
-      break;
-  }
-  // The quads share the first one's coordinate system, or are refused.
-  if (found && world && quads.size() > 1)
-    found = world_file::describes(quads[0].place, quads[0].modules.xref);
-  if (found && check_quads(quads, output, scene, world, form, kept)) {
-    if (!heading.empty())
-      console::writef("%s\n", heading.c_str());
-    convert(quads, output, scene, world, range, kept);
-  }
-  for (const Quad& quad : quads)
-    named_conversion::let_go(quad.transfer);
-}
-
-void mosaic::run_files(const std::string& ldef, const std::string& cel0, const std::string& output,
-                       const std::string& scene, bool world, const elevation_range::Range& range) {
-  Quad quad;
-  quad.transfer = ldef;
-  transfer::find_beside(ldef, quad.modules);
-  quad.modules.ldef = ldef;
-  quad.modules.cel0 = cel0;
-  KeptWarnings kept;
-  std::vector<Quad> quads;
-  if (!place_quad(quad, false, world))
-    return;
-  quads.push_back(std::move(quad));
-  if (check_quads(quads, output, scene, world, outputs::Form::single, kept))
-    convert(quads, output, scene, world, range, kept);
-}
-
-namespace {
-
 // The scene of tiles: its south-west cell on the southern and western
 // corner among them, its cells' sizes at the whole's middle latitude.
 scene::Setting tiles_setting(const std::vector<Quad>& quads, long rows) {
@@ -486,16 +359,20 @@ scene::Setting dems_setting(const std::vector<Quad>& quads, long rows, long cols
   return usgs_dem::scene_setting(whole);
 }
 
-void convert(std::vector<Quad>& quads, const std::string& output, const std::string& scene,
-             bool world, const elevation_range::Range& given_range, KeptWarnings& kept) {
-  long rows = quads.empty() ? 0 : quads[0].rows, cols = quads.empty() ? 0 : quads[0].cols;
+}  // namespace
+
+bool mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Range& given_range,
+                        const std::string& name, kalveron& whole, Found& found, KeptWarnings& kept,
+                        long& rows, long& cols) {
+  rows = quads[0].rows;
+  cols = quads[0].cols;
   bool floats = false;
   for (const Quad& quad : quads)
     floats = floats || quad.ten_metre;
   // The range is given in metres; the elevations of a quad in feet are
   // mapped from it in feet, to the whole foot for 16-bit ones.
   elevation_range::Range range = given_range;
-  if (range.given && !quads.empty() && unit_of(quads[0].unit) == "FEET") {
+  if (range.given && unit_of(quads[0].unit) == "FEET") {
     range.low /= 0.3048;
     range.high /= 0.3048;
     if (!floats) {
@@ -505,63 +382,51 @@ void convert(std::vector<Quad>& quads, const std::string& output, const std::str
     if (!(range.low < range.high)) {
       diagnostics::error("--range %s: less than a foot, for elevations in feet",
                          given_range.text.c_str());
-      return;
+      return false;
     }
   }
-  if ((scene.empty() || scene::name_is_readable(scene)) &&
-      (quads.size() == 1 || place_quads(quads, rows, cols)) &&
-      (floats || range_fits_16_bits(range, quads[0].transfer))) {
-    files::OutputSet written;
-    kept.note();
-    kalveron whole{starting_values_only};
-    kept.restore();
-    Found given;
-    bool read = whole.MakeGrid(static_cast<int>(rows), static_cast<int>(cols), floats, output);
-    if (read) {
-      Coverage coverage(whole);
-      for (Quad& quad : quads) {
-        read = read && copy_quad(quad, whole, coverage, range, given, kept);
-        // A tile's or a DEM's own cells are not needed once copied.
-        if (quad.tile)
-          std::string().swap(quad.tile->cells);
-        if (quad.dem)
-          std::vector<float>().swap(quad.dem->cells);
-      }
-      coverage.void_the_rest();
+  if ((quads.size() > 1 && !place_quads(quads, rows, cols)) ||
+      (!floats && !range_fits_16_bits(range, quads[0].transfer)))
+    return false;
+  bool read = whole.MakeGrid(static_cast<int>(rows), static_cast<int>(cols), floats, name);
+  if (read) {
+    Coverage coverage(whole);
+    for (Quad& quad : quads) {
+      read = read && copy_quad(quad, whole, coverage, range, found, kept);
+      // A tile's or a DEM's own cells are not needed once copied.
+      if (quad.tile)
+        std::string().swap(quad.tile->cells);
+      if (quad.dem)
+        std::vector<float>().swap(quad.dem->cells);
     }
-    if (read) {
-      set_range(whole, range, given_range, given);
-      console::writef("\nnrows is:  %ld\nncols is:  %ld\n", rows, cols);
-      whole.scale_cell_values();
-      if (range.given)
-        draw_the_ends_of_a_void_range(whole, range);
-      outputs::write_image(output, whole.heights());
-      // The whole's top-left cell lies where the first quad's does, less
-      // its offset in the whole.
-      transfer::Place place = quads[0].place;
-      place.easting -= quads[0].col * place.cell_x;
-      place.northing += quads[0].row * place.cell_y;
-      if (world && !diagnostics::run_stopped())
-        world_file::write(output, place);
-      if (!scene.empty() && !diagnostics::run_stopped()) {
-        scene::Setting setting =
-            quads[0].tile  ? tiles_setting(quads, rows)
-            : quads[0].dem ? dems_setting(quads, rows, cols)
-                           : named_conversion::scene_setting(quads[0].modules,
-                                                             quads[0].placed ? &place : nullptr);
-        if (quads[0].tile || quads[0].dem) {
-          // The whole's top-left cell lies where the first quad's does, less
-          // its offset in the whole.
-          setting.easting -= quads[0].col * quads[0].place.cell_x;
-          setting.northing += quads[0].row * quads[0].place.cell_y;
-        }
-        setting.lowest_clamped = given.clamped_low > 0;
-        scene::write(named_conversion::drawn(whole, output), scene, setting);
-      }
-      if (!diagnostics::run_stopped())
-        outputs::commit(written);
-    }
+    coverage.void_the_rest();
   }
+  if (!read)
+    return false;
+  set_range(whole, range, given_range, found);
+  console::writef("\nnrows is:  %ld\nncols is:  %ld\n", rows, cols);
+  whole.scale_cell_values();
+  if (range.given)
+    draw_the_ends_of_a_void_range(whole, range);
+  return true;
 }
 
-}  // namespace
+transfer::Place mosaic::place_of_whole(const std::vector<Quad>& quads) {
+  transfer::Place place = quads[0].place;
+  place.easting -= quads[0].col * place.cell_x;
+  place.northing += quads[0].row * place.cell_y;
+  return place;
+}
+
+scene::Setting mosaic::scene_setting(const std::vector<Quad>& quads, long rows, long cols,
+                                     const transfer::Place& place) {
+  if (!quads[0].tile && !quads[0].dem)
+    return named_conversion::scene_setting(quads[0].modules, quads[0].placed ? &place : nullptr);
+  scene::Setting setting =
+      quads[0].tile ? tiles_setting(quads, rows) : dems_setting(quads, rows, cols);
+  // The whole's top-left cell lies where the first quad's does, less its
+  // offset in the whole.
+  setting.easting -= quads[0].col * quads[0].place.cell_x;
+  setting.northing += quads[0].row * quads[0].place.cell_y;
+  return setting;
+}

@@ -1,42 +1,75 @@
-// Adjacent quads as one landscape: the transfers placed by their spatial
-// references into one grid, scaled by one linear map, written as one TGA
-// (and world file, and scene) by the single-quad converter's own scaling
-// and writer.
+// Adjacent quads as one landscape: the quads placed by their spatial
+// references (mosaic_quad.h) and read into the grid of one converter, the
+// whole, which scales them by one linear map as it scales a quad, so that
+// its image is the image of one quad whose grid is the union. Where two
+// quads hold a valid elevation for one cell, the first named gives it. When
+// every quad is a 16-bit one, the whole's elevations are 16-bit and the
+// 16-bit arithmetic follows; else they are single-precision numbers (16-bit
+// elevations are exact in them) and the float arithmetic follows. A lone
+// quad under a range is read the same way, its elevations taken to the
+// range's ends as they are copied.
 #ifndef KALVERON_MOSAIC_H
 #define KALVERON_MOSAIC_H
 
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "extensions/outputs.h"
+#include "converter/KALVERON.h"
+#include "extensions/mosaic_quad.h"
 #include "extensions/range.h"
+#include "extensions/scene.h"
+#include "platform/diagnostics.h"
 
 namespace mosaic {
 
-// Converts the transfers into one image `output` (and the scene `scene`
-// unless it is "", and with `world` the image's world file and .prj; a lone
-// transfer's default image when `output` is ""). A transfer may be an SRTM
-// tile (srtm.h), whose 16-bit whole metres take the 30 m quad's
-// arithmetic; tiles are placed by their corners, of one resolution, never
-// with SDTS transfers. A transfer may be a USGS DEM (usgs_dem.h) too,
-// placed as a UTM quad by its A record and profiles (or, in latitude and
-// longitude, by its arc-seconds, beside others so placed alone), whole
-// elevations 16-bit, fractional ones float. Each SDTS transfer is placed by
-// its raster definition, internal and external spatial reference; they
-// must share the UTM zone, the datum, the cell size and the unit of their
-// elevations, and lie whole cells apart. Where two quads hold a valid
-// elevation for one cell, the first transfer named gives it. A lone
-// transfer needs no placement but for its world file. The outputs are
-// checked as outputs.h says (`form`: the command line's, for the way a
-// refusal points) and written as one set; `heading` as named_conversion::run
-// has it. Problems are reported; the outcome is diagnostics'.
-void run(const std::string& output, const std::string& scene, bool world,
-         const std::vector<std::string>& transfers, const elevation_range::Range& range,
-         outputs::Form form, const std::string& heading = "");
+using mosaic_quad::Quad;
 
-// The same for a lone quad named by its two modules (LDEF CEL0 OUT).
-void run_files(const std::string& ldef, const std::string& cel0, const std::string& output,
-               const std::string& scene, bool world, const elevation_range::Range& range);
+// The outcome across the converters of a conversion: each begins a run of
+// its own, so the warnings before it are noted and kept in it.
+class KeptWarnings {
+public:
+  void note() { warned_ = warned_ || diagnostics::exit_status() != 0; }
+  void restore() const {
+    if (warned_)
+      diagnostics::keep_warning();
+  }
+
+private:
+  bool warned_ = false;
+};
+
+// What the reading of the quads into the whole found: the range of the
+// elevations given, and how many were taken to the range's ends.
+struct Found {
+  float lowest = std::numeric_limits<float>::infinity();
+  float highest = -std::numeric_limits<float>::infinity();
+  long clamped = 0;
+  long clamped_low = 0;  // of them, to the range's low end
+};
+
+// The quad's grid size, and for an SDTS quad the kind of its values, from
+// its files; false (reported) when they cannot be read.
+bool read_size(Quad& quad, KeptWarnings& kept);
+
+// The quads (sized, and placed when there are several) read into `whole`
+// and scaled by the range `range` (in metres; not given: the elevations'
+// own), its size `rows` x `cols`, named `name` in the reports (a string
+// that outlives the whole). False (reported) when the quads cannot share
+// one grid, the range does not fit their elevations, or a quad cannot be
+// read.
+bool read_whole(std::vector<Quad>& quads, const elevation_range::Range& range,
+                const std::string& name, kalveron& whole, Found& found, KeptWarnings& kept,
+                long& rows, long& cols);
+
+// Where the whole lies for its world file: where its first quad's top-left
+// cell lies, less that quad's offset in the whole.
+transfer::Place place_of_whole(const std::vector<Quad>& quads);
+
+// What the scene of the whole (`rows` x `cols`) takes from its quads, its
+// placement `place` (place_of_whole); problems reported.
+scene::Setting scene_setting(const std::vector<Quad>& quads, long rows, long cols,
+                             const transfer::Place& place);
 
 }  // namespace mosaic
 

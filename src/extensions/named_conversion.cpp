@@ -1,46 +1,16 @@
-// The conversion of the files a command line names: LDEF CEL0 OUT, or a
-// transfer (a folder, a catalog or an archive) and an optional OUT; the
-// checks made before anything is written, and the world file and the scene
-// after the image.
+// A transfer as the command line names it: its modules found, its default
+// image, and what its scene takes from it.
 #include "extensions/named_conversion.h"
-
-#include <cstdio>
 
 #include "converter/KALVERON.h"
 #include "extensions/archive.h"
 #include "extensions/inputs/srtm.h"
 #include "extensions/inputs/usgs_dem.h"
-#include "extensions/mosaic.h"
-#include "extensions/outputs.h"
 #include "extensions/scene.h"
 #include "extensions/transfer.h"
-#include "extensions/world_file.h"
-#include "platform/console.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-
-namespace {
-
-using named_conversion::default_image;
-
-// An archive's members are let go once its transfer is converted.
-void let_go_archive(const std::vector<std::string>& names) {
-  if (names.size() <= 2)
-    named_conversion::let_go(names[0]);
-}
-
-// Whether an archive holds a USGS DEM in place of an SDTS transfer; its
-// members are let go again, for the mosaic of one reads them anew (an SDTS
-// transfer's stay held for its lookup).
-bool holds_a_dem(const std::string& transfer) {
-  if (usgs_dem::member_of(transfer).empty())
-    return false;
-  files::let_go_folder(transfer);
-  return true;
-}
-
-}  // namespace
 
 bool named_conversion::is_unmatched_pattern(const std::string& name) {
   return paths::name_of(name).find_first_of("*?") != std::string::npos &&
@@ -74,33 +44,6 @@ void named_conversion::let_go(const std::string& transfer) {
   if (archive::is_archive_name(transfer))
     files::let_go_folder(transfer);
 }
-
-namespace {
-
-// The files a command line names: LDEF CEL0 OUT, or a transfer and an
-// optional OUT; and the transfer's spatial reference and data dictionary,
-// which only a scene reads. False (reported) when a transfer's modules
-// cannot be found.
-bool files_named(const std::vector<std::string>& names, kalveron::named_files& files,
-                 transfer::Modules& modules) {
-  if (names.size() == 3) {
-    files.ldef = names[0];
-    files.cel0 = names[1];
-    files.output = names[2];
-    transfer::find_beside(files.ldef, modules);
-    modules.ldef = files.ldef;
-    modules.cel0 = files.cel0;
-    return true;
-  }
-  if (!named_conversion::find_transfer(names[0], modules))
-    return false;
-  files.ldef = modules.ldef;
-  files.cel0 = modules.cel0;
-  files.output = names.size() == 2 ? names[1] : default_image(names[0], modules.prefix);
-  return true;
-}
-
-}  // namespace
 
 // What the scene takes from the transfer: the cell size of its IREF module,
 // the unit of its elevations, and where it lies when it can be placed. A
@@ -139,58 +82,6 @@ scene::Setting named_conversion::scene_setting(const transfer::Modules& modules,
                          modules.ddsh.c_str(), unit.c_str());
   }
   return setting;
-}
-
-// The image, its world file and the scene are written as one set: they take
-// their names together once all are whole, and a run that stops leaves the
-// earlier ones.
-void named_conversion::run(const std::vector<std::string>& names, const std::string& scene,
-                           bool world, const std::string& heading, outputs::Form form) {
-  if (names.size() <= 2 &&
-      (srtm::is_tile_name(names[0]) || usgs_dem::is_dem_name(names[0]) || holds_a_dem(names[0]))) {
-    // A tile or a DEM (also one in an archive) is a grid that comes whole
-    // from its file: read, and scaled and written as the grid of a mosaic of
-    // one.
-    mosaic::run(names.size() == 2 ? names[1] : "", scene, world, {names[0]},
-                elevation_range::Range(), form, heading);
-    return;
-  }
-  kalveron::named_files files;
-  transfer::Modules modules;
-  const bool found = files_named(names, files, modules);
-  transfer::Place place;
-  outputs::Inputs inputs;
-  outputs::add(inputs, modules);
-  if (!found || (world && !world_file::place_of(modules, place)) ||
-      !outputs::may_write(outputs::of_run(files.output, scene, world), inputs, form) ||
-      (!scene.empty() && !scene::name_is_readable(scene))) {
-    let_go_archive(names);
-    return;
-  }
-  if (!heading.empty())
-    console::writef("%s\n", heading.c_str());
-  const scene::Setting setting =
-      scene.empty() ? scene::Setting() : scene_setting(modules, world ? &place : nullptr);
-  const bool warned = diagnostics::exit_status() != 0;
-  files::OutputSet written;
-  {
-    // The converter reads and scales; the image and the scene are written
-    // from what it made.
-    const std::string image = files.output;
-    files.output.clear();
-    kalveron conversion(files);
-    if (warned)
-      diagnostics::keep_warning();
-    if (!diagnostics::run_stopped())
-      outputs::write_image(image, conversion.heights());
-    if (world && !diagnostics::run_stopped())
-      world_file::write(image, place);
-    if (!scene.empty() && !diagnostics::run_stopped())
-      scene::write(drawn(conversion, image), scene, setting);
-  }
-  let_go_archive(names);
-  if (!diagnostics::run_stopped())
-    outputs::commit(written);  // the last step: nothing after it can fail
 }
 
 scene::Drawn named_conversion::drawn(const kalveron& conversion, const std::string& image) {

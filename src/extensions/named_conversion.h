@@ -1,7 +1,7 @@
-// One conversion of files named beforehand, as the command line names them,
-// with its scene: the layer above the converter that finds a transfer's
-// modules (transfer.h, archive.h), checks the outputs (outputs.h), runs the
-// converter, writes the scene (scene.h) and gives the outputs their names.
+// A transfer as the command line names it: its modules found in a folder, a
+// catalog or an archive (transfer.h, archive.h), the image it gets when none
+// is named, and what its scene takes from it and from a conversion of it
+// (scene.h). The conversion itself is conversion.h's.
 #ifndef KALVERON_NAMED_CONVERSION_H
 #define KALVERON_NAMED_CONVERSION_H
 
@@ -9,23 +9,10 @@
 #include <vector>
 
 #include "converter/KALVERON.h"
-#include "extensions/outputs.h"
 #include "extensions/scene.h"
 #include "extensions/transfer.h"
 
 namespace named_conversion {
-
-// Converts LDEF CEL0 OUT, or TRANSFER [OUT] (TRANSFER also an SRTM tile,
-// srtm.h, or a USGS DEM, usgs_dem.h, converted as a mosaic of one), and
-// writes the scene `scene` unless it is "", and with `world` the image's
-// world file and .prj (world_file.h; a transfer that cannot be placed is
-// refused before anything is written). `heading`, unless it is "", is a
-// line on standard output once the transfer is found and its outputs may be
-// written, before the reports. `form` is the form of the command line the
-// words come from, for the hint a refusal of an output gives. Problems are
-// reported; the outcome is diagnostics'.
-void run(const std::vector<std::string>& names, const std::string& scene, bool world = false,
-         const std::string& heading = "", outputs::Form form = outputs::Form::single);
 
 // Whether a name is a pattern no file matched: the shell (or, on Windows,
 // the program) left a '*' or '?' in its last part, and nothing has that name.

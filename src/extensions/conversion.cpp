@@ -1,0 +1,160 @@
+// The one conversion: find, check, read, write, and the set's commit.
+#include "extensions/conversion.h"
+
+#include <memory>
+#include <utility>
+
+#include "converter/KALVERON.h"
+#include "extensions/inputs/srtm.h"
+#include "extensions/inputs/usgs_dem.h"
+#include "extensions/mosaic.h"
+#include "extensions/mosaic_quad.h"
+#include "extensions/named_conversion.h"
+#include "extensions/scene.h"
+#include "extensions/transfer.h"
+#include "extensions/world_file.h"
+#include "platform/console.h"
+#include "platform/diagnostics.h"
+#include "platform/files.h"
+
+namespace {
+
+using conversion::Request;
+using mosaic::Quad;
+
+// A tile, a DEM (or an archive that holds one, let go again when it cannot
+// be read) or an SDTS transfer found; false (reported) when it cannot be.
+bool find_quad(Quad& quad) {
+  const std::string& transfer = quad.transfer;
+  std::string why;
+  if (srtm::is_tile_name(transfer)) {
+    quad.tile = std::make_unique<srtm::Tile>();
+    if (!srtm::read_tile(transfer, *quad.tile, why)) {
+      diagnostics::error("%s", why.c_str());
+      return false;
+    }
+    quad.modules.ldef = transfer;  // the file read, which no output may replace
+    return true;
+  }
+  const std::string member =
+      usgs_dem::is_dem_name(transfer) ? transfer : usgs_dem::member_of(transfer);
+  if (member.empty())
+    return named_conversion::find_transfer(transfer, quad.modules);
+  quad.dem = std::make_unique<usgs_dem::Dem>();
+  if (!usgs_dem::read(member, *quad.dem, why)) {
+    diagnostics::error("%s", why.c_str());
+    named_conversion::let_go(transfer);
+    return false;
+  }
+  quad.modules.ldef = member;
+  if (member != transfer)
+    quad.modules.listed.push_back(transfer);
+  return true;
+}
+
+// The quads the request names, each found and placed (where there are
+// several, or for a lone quad's world file), and the image's name where
+// none is given; false (reported) at the first that cannot be. Every quad
+// tried is in `quads`, to be let go.
+bool find_quads(const Request& request, std::vector<Quad>& quads, std::string& image) {
+  const std::vector<std::string>& transfers = request.transfers;
+  if (request.modules_named) {
+    Quad quad;
+    quad.transfer = transfers[0];
+    transfer::find_beside(transfers[0], quad.modules);
+    quad.modules.ldef = transfers[0];
+    quad.modules.cel0 = transfers[1];
+    quads.push_back(std::move(quad));
+    return mosaic_quad::place_quad(quads.back(), false, request.world);
+  }
+  const bool several = transfers.size() > 1;
+  for (const std::string& transfer : transfers) {
+    if (srtm::is_tile_name(transfer) != srtm::is_tile_name(transfers[0])) {
+      diagnostics::error(
+          "%s and %s: an SRTM tile and a quad of another kind; a mosaic of tiles is of tiles alone",
+          transfers[0].c_str(), transfer.c_str());
+      return false;
+    }
+    quads.emplace_back();
+    Quad& quad = quads.back();
+    quad.transfer = transfer;
+    if (!find_quad(quad))
+      return false;
+    if (image.empty())
+      image = named_conversion::default_image(transfer, quad.modules.prefix);
+    if (!mosaic_quad::place_quad(quad, several, request.world && !several))
+      return false;
+  }
+  // The quads share the first one's coordinate system, or are refused.
+  return !(request.world && several) ||
+         world_file::describes(quads[0].place, quads[0].modules.xref);
+}
+
+// The outputs checked against every file the quads are read from.
+bool may_write(const Request& request, const std::vector<Quad>& quads, const std::string& image) {
+  outputs::Inputs inputs;
+  for (const Quad& quad : quads)
+    outputs::add(inputs, quad.modules);
+  return outputs::may_write(outputs::of_run(image, request.scene, request.world), inputs,
+                            request.form) &&
+         (request.scene.empty() || scene::name_is_readable(request.scene));
+}
+
+// A lone SDTS quad under no range is converted as the dialogue converts
+// it, by a converter of its own; anything else is read into a whole.
+bool read_by_its_own_converter(const Request& request, const std::vector<Quad>& quads) {
+  return quads.size() == 1 && !quads[0].tile && !quads[0].dem && !request.range.given;
+}
+
+// The grid read and scaled, and every output written from it and given its
+// name with the others once all are whole; a run that stops leaves the
+// earlier files.
+void convert(const Request& request, std::vector<Quad>& quads, const std::string& image,
+             bool by_its_own, mosaic::KeptWarnings& kept) {
+  const kalveron::named_files files{quads[0].modules.ldef, quads[0].modules.cel0, ""};
+  files::OutputSet written;
+  kept.note();
+  kalveron grid{for_scripts};
+  kept.restore();
+  mosaic::Found found;
+  long rows = 0, cols = 0;
+  if (by_its_own) {
+    grid.ConvertNamedFiles(files);
+    rows = grid.rows();
+    cols = grid.cols();
+  } else if (!mosaic::read_whole(quads, request.range, image, grid, found, kept, rows, cols)) {
+    return;
+  }
+  if (diagnostics::run_stopped())
+    return;
+  outputs::write_image(image, grid.heights());
+  const transfer::Place place = mosaic::place_of_whole(quads);
+  if (request.world && !diagnostics::run_stopped())
+    world_file::write(image, place);
+  if (!request.scene.empty() && !diagnostics::run_stopped()) {
+    scene::Setting setting = mosaic::scene_setting(quads, rows, cols, place);
+    setting.lowest_clamped = found.clamped_low > 0;
+    scene::write(named_conversion::drawn(grid, image), request.scene, setting);
+  }
+  if (!diagnostics::run_stopped())
+    outputs::commit(written);  // the last step: nothing after it can fail
+}
+
+}  // namespace
+
+void conversion::run(const Request& request) {
+  std::string image = request.image;
+  std::vector<Quad> quads;
+  mosaic::KeptWarnings kept;
+  bool ready = find_quads(request, quads, image) && may_write(request, quads, image);
+  const bool by_its_own = read_by_its_own_converter(request, quads);
+  for (Quad& quad : quads)
+    ready = ready && (by_its_own || mosaic::read_size(quad, kept));
+  if (ready) {
+    if (!request.heading.empty())
+      console::writef("%s\n", request.heading.c_str());
+    convert(request, quads, image, by_its_own, kept);
+  }
+  for (const Quad& quad : quads)
+    named_conversion::let_go(quad.transfer);
+}
