@@ -47,7 +47,17 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
       const std::size_t at = static_cast<std::size_t>(i) * cols + j;
       out[at] = heights.height(i, j);
       reached[at] = true;
-      queue.push_back(static_cast<std::uint32_t>(at));
+    }
+  }
+  // The pass starts from the valid cells beside a void, in the order of
+  // the grid: a valid cell among valid ones reaches none, and leaving it out
+  // changes no cell's height.
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) {
+      const std::size_t at = static_cast<std::size_t>(i) * cols + j;
+      if (reached[at] && ((i > 0 && !reached[at - cols]) || (i + 1 < rows && !reached[at + cols]) ||
+                          (j > 0 && !reached[at - 1]) || (j + 1 < cols && !reached[at + 1])))
+        queue.push_back(static_cast<std::uint32_t>(at));
     }
   }
   for (std::size_t next = 0; next < queue.size(); ++next) {
