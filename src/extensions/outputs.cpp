@@ -175,22 +175,47 @@ const char* way_out(outputs::Form form) {
   return "";
 }
 
-bool reads(const outputs::Inputs& inputs, const outputs::Output& output) {
-  for (const std::string& input : inputs.modules) {
-    if (files::same_file(output.path.c_str(), input.c_str())) {
+// The files a run reads, each looked at once, for the outputs to be told
+// from them: the modules first, then the transfer's other files.
+struct Read {
+  std::string name;
+  bool module;
+  files::Identity identity;
+};
+
+std::vector<Read> read_files(const outputs::Inputs& inputs) {
+  std::vector<Read> read;
+  const auto look = [&read](const std::string& name, bool module) {
+    if (name.empty())
+      return;
+    for (const Read& earlier : read)
+      if (earlier.name == name)
+        return;  // named twice (a module the catalog lists too), looked at once
+    read.push_back({name, module, files::identity_of(name)});
+  };
+  for (const std::string& input : inputs.modules)
+    look(input, true);
+  for (const std::string& input : inputs.others)
+    look(input, false);
+  return read;
+}
+
+bool reads(const std::vector<Read>& read, const outputs::Output& output) {
+  const files::Identity identity = files::identity_of(output.path);
+  if (!identity.there)
+    return false;  // a new file replaces nothing
+  for (const Read& input : read) {
+    if (!identity.is_file_of(input.identity))
+      continue;
+    if (input.module)
       diagnostics::error("%s: the output would replace one of the modules read; nothing was "
                          "written",
                          output.path.c_str());
-      return true;
-    }
-  }
-  for (const std::string& input : inputs.others) {
-    if (!input.empty() && files::same_file(output.path.c_str(), input.c_str())) {
+    else
       diagnostics::error("%s: the output would replace %s, a module of the transfer; nothing "
                          "was written",
-                         output.path.c_str(), input.c_str());
-      return true;
-    }
+                         output.path.c_str(), input.name.c_str());
+    return true;
   }
   return false;
 }
@@ -271,10 +296,11 @@ std::string outputs::refusal(const std::string& path, Kind kind) {
 }
 
 bool outputs::may_write(const std::vector<Output>& outputs, const Inputs& inputs, Form form) {
+  const std::vector<Read> read = read_files(inputs);
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     const Output& output = outputs[k];
     const char* name = output.path.c_str();
-    if (reads(inputs, output))
+    if (reads(read, output))
       return false;
     const std::string written = files::written_to(output.path);
     for (std::size_t j = 0; j < k; ++j) {

@@ -18,6 +18,9 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/iso8211.h"
@@ -28,14 +31,6 @@ namespace {
 
 // A catalog or a spatial reference module is small; anything larger is not one.
 constexpr std::size_t kLargestSmallModule = std::size_t{1} << 20;
-
-bool is_folder(const std::string& path) {
-  return files::kind_of(path) == files::Kind::folder;
-}
-
-bool is_file(const std::string& path) {
-  return files::kind_of(path) == files::Kind::regular;
-}
 
 std::string upper(std::string text) {
   for (char& c : text)
@@ -129,8 +124,21 @@ bool from_catalog(const std::string& catalog, transfer::Modules& found, std::str
   }
   const std::string folder = folder_of(catalog);
   found.catalog = catalog;
+  // Each file the catalog names is looked for once.
+  std::map<std::string, std::pair<std::string, bool>> looked;
+  const auto find = [&](const std::string& name, bool* ambiguous = nullptr) {
+    auto at = looked.find(name);
+    if (at == looked.end()) {
+      bool two = false;
+      std::string file = file_in(folder, name, &two);
+      at = looked.emplace(name, std::make_pair(std::move(file), two)).first;
+    }
+    if (ambiguous)
+      *ambiguous = at->second.second;
+    return at->second.first;
+  };
   for (const iso8211::DataRecord& record : module.records) {
-    const std::string file = file_in(folder, trimmed(subfield(module, record, "CATD", "FILE")));
+    const std::string file = find(trimmed(subfield(module, record, "CATD", "FILE")));
     if (!file.empty())
       found.listed.push_back(file);
   }
@@ -151,7 +159,7 @@ bool from_catalog(const std::string& catalog, transfer::Modules& found, std::str
       return false;
     }
     bool ambiguous = false;
-    *wanted[k] = file_in(folder, file, &ambiguous);
+    *wanted[k] = find(file, &ambiguous);
     if (wanted[k]->empty()) {
       if (k >= 2 && !ambiguous) {
         // Named but not there: the transfer is read without it, and says so.
@@ -256,11 +264,12 @@ bool names_a_module(const std::string& path) {
 
 bool transfer::find_modules(const std::string& where, Modules& found, std::string& why) {
   found = Modules();
-  if (is_file(where) && names_a_module(where))
+  const files::Kind kind = files::kind_of(where);
+  if (kind == files::Kind::regular && names_a_module(where))
     return from_module(where, found, why);
-  if (is_file(where))
+  if (kind == files::Kind::regular)
     return from_catalog_or_names(where, found, why);
-  if (!is_folder(where)) {
+  if (kind != files::Kind::folder) {
     why = where + ": no such file or folder";
     return false;
   }

@@ -59,8 +59,16 @@ bool second_name(const char* name, char* name_template);
 // Removes a file. Safe in a handler of an ending signal.
 void remove(const char* name);
 
-// Whether two names name one regular file (another path, a link, another
-// case): the same device and inode, or the same volume and file index.
+// What a name names on disk, one file whatever its name (another path, a
+// link, another case): the device and inode, or the volume and file
+// index; false when nothing is there.
+struct Identity {
+  bool regular = false;  // a regular file (not a folder, a device, ...)
+  unsigned long long volume = 0, index = 0;
+};
+bool identity(const char* path, Identity& identity);
+
+// Whether two names name one regular file.
 bool same_file(const char* a, const char* b);
 
 // Has `cleanup` called when Ctrl-C, Ctrl-Break or a signal sent to end the

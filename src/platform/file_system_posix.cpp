@@ -169,10 +169,20 @@ bool file_system::second_name(const char* name, char* name_template) {
   return false;
 }
 
+bool file_system::identity(const char* path, Identity& identity) {
+  struct stat status;
+  if (::stat(path, &status) != 0)
+    return false;
+  identity.regular = S_ISREG(status.st_mode);
+  identity.volume = static_cast<unsigned long long>(status.st_dev);
+  identity.index = static_cast<unsigned long long>(status.st_ino);
+  return true;
+}
+
 bool file_system::same_file(const char* a, const char* b) {
-  struct stat first, second;
-  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && S_ISREG(first.st_mode) &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  Identity first, second;
+  return identity(a, first) && identity(b, second) && first.regular &&
+         first.volume == second.volume && first.index == second.index;
 }
 
 namespace {

@@ -307,13 +307,21 @@ bool identity_of(const char* path, BY_HANDLE_FILE_INFORMATION& identity) {
 
 }  // namespace
 
+bool file_system::identity(const char* path, Identity& identity) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!identity_of(path, information))
+    return false;
+  identity.regular = !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  identity.volume = information.dwVolumeSerialNumber;
+  identity.index = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                   information.nFileIndexLow;
+  return true;
+}
+
 bool file_system::same_file(const char* a, const char* b) {
-  BY_HANDLE_FILE_INFORMATION first, second;
-  return identity_of(a, first) && identity_of(b, second) &&
-         !(first.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
+  Identity first, second;
+  return identity(a, first) && identity(b, second) && first.regular &&
+         first.volume == second.volume && first.index == second.index;
 }
 
 namespace {

@@ -187,6 +187,18 @@ bool files::same_file(const char* a, const char* b) {
   return file_system::same_file(a, b);
 }
 
+files::Identity files::identity_of(const std::string& path) {
+  file_system::Identity found;
+  Identity identity;
+  if (file_system::identity(path.c_str(), found)) {
+    identity.there = true;
+    identity.regular = found.regular;
+    identity.volume = found.volume;
+    identity.index = found.index;
+  }
+  return identity;
+}
+
 bool files::same_path(const char* a, const char* b) {
   if (same_file(a, b))
     return true;

@@ -196,6 +196,18 @@ private:
 // link): the same device and inode.
 bool same_file(const char* a, const char* b);
 
+// What names one file whatever its name, to compare names with a look at
+// each once: `there` false when nothing is there; two identities of
+// regular files that are equal name one file.
+struct Identity {
+  bool there = false, regular = false;
+  unsigned long long volume = 0, index = 0;
+  bool is_file_of(const Identity& other) const {
+    return there && regular && other.there && volume == other.volume && index == other.index;
+  }
+};
+Identity identity_of(const std::string& path);
+
 // What a path names, on disk or among the folders held in memory.
 enum class Kind { none, regular, folder, other };
 Kind kind_of(const std::string& path);
