@@ -159,12 +159,7 @@ void kalveron::ConvertNamedFiles(const named_files& files) {
   if (!ReadGridSize(files))
     return;
 
-  if (!infile1.open(cel0_name)) {
-    diagnostics::error("%s: %s", cel0_name, files::open_failure(infile1.open_error()).c_str());
-    return;
-  }
-  infile1.close();
-  skip_cel0_ddr();
+  open_cel0_records();
   if (diagnostics::run_stopped())
     return;
   convert_cell_values();
@@ -219,7 +214,7 @@ bool kalveron::ReadGridSize(const named_files& files) {
 }
 
 bool kalveron::ReadCellRows() {
-  skip_cel0_ddr();
+  open_cel0_records();
   if (diagnostics::run_stopped())
     return false;
   read_cell_rows();

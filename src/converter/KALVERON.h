@@ -150,6 +150,8 @@ public:
   void get_rows_cols2();
   void strip_cel0_ddr();
   void skip_cel0_ddr();
+  void open_cel0_records();  // the same, the module opened once, for scripts
+  bool describe_cel0();
   void get_data(std::int16_t row_index);
 
   // The steps of get_data (cel0_records.cpp), and why a record ends the

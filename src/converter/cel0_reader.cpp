@@ -96,31 +96,8 @@ void kalveron::skip_cel0_ddr() {
   // descriptive record; skipping that many bytes reaches the first data
   // record.
   if (infile1.open(cel0_name)) {
-    if (!iso8211::begins_as_module(infile1.peek(5))) {
-      infile1.close();
-      diagnostics::error("%s: not an ISO 8211 module", cel0_name);
+    if (!describe_cel0())
       return;
-    }
-    iso8211::DescriptiveRecord record;
-    if (!module_describes({"CELL", "CVLS"}, cel0_name, "cell-values", &record))
-      return;
-    const iso8211::FieldDescription* values = record.field("CVLS");
-    if (values && !read_cell_value_format(values->formats.c_str()))
-      return;
-    learn_record_fields(record);
-    if (!holds_the_grid())
-      return;
-    if (cel0_layout.value_bytes == 4) {
-      // A 10 m quad: its elevations in the float grid, its heights; the
-      // grids of 16-bit values it never reads are not made.
-      if (!setup_float_array() || !setup_heights_only())
-        return;
-    } else {
-      setup_array(nrows, ncols);
-      if (diagnostics::run_stopped())
-        return;
-    }
-    ddr_bytes = get_length(infile1, 4);
     infile1.close();
     if (infile1.open(cel0_name)) {
       strip(infile1, ddr_bytes);
@@ -128,6 +105,53 @@ void kalveron::skip_cel0_ddr() {
     }
   }
   diagnostics::error("%s: the file cannot be opened again", cel0_name);
+}
+
+// The same, the module opened once and read again from its start.
+void kalveron::open_cel0_records() {
+  if (!infile1.open(cel0_name)) {
+    diagnostics::error("%s: %s", cel0_name, files::open_failure(infile1.open_error()).c_str());
+    return;
+  }
+  if (!describe_cel0())
+    return;
+  if (!infile1.rewind()) {
+    diagnostics::error("%s: the file cannot be read again from its start", cel0_name);
+    return;
+  }
+  strip(infile1, ddr_bytes);
+}
+
+// The cel0 module open on infile1 at its start: what its descriptive record
+// says, the grids made, the record's length in ddr_bytes; false (reported)
+// when the module cannot hold the grid or the grids cannot be made.
+bool kalveron::describe_cel0() {
+  if (!iso8211::begins_as_module(infile1.peek(5))) {
+    infile1.close();
+    diagnostics::error("%s: not an ISO 8211 module", cel0_name);
+    return false;
+  }
+  iso8211::DescriptiveRecord record;
+  if (!module_describes({"CELL", "CVLS"}, cel0_name, "cell-values", &record))
+    return false;
+  const iso8211::FieldDescription* values = record.field("CVLS");
+  if (values && !read_cell_value_format(values->formats.c_str()))
+    return false;
+  learn_record_fields(record);
+  if (!holds_the_grid())
+    return false;
+  if (cel0_layout.value_bytes == 4) {
+    // A 10 m quad: its elevations in the float grid, its heights; the
+    // grids of 16-bit values it never reads are not made.
+    if (!setup_float_array() || !setup_heights_only())
+      return false;
+  } else {
+    setup_array(nrows, ncols);
+    if (diagnostics::run_stopped())
+      return false;
+  }
+  ddr_bytes = get_length(infile1, 4);
+  return true;
 }
 
 // A cel0 module holds a record of ncols values for each of the nrows rows:

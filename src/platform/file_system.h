@@ -28,6 +28,7 @@ long read(int fd, unsigned char* into, std::size_t count);
 long write(int fd, const unsigned char* from, std::size_t count);
 int close(int fd);
 long long size_of(int fd);  // -1 when it cannot be told
+bool rewind(int fd);        // back to the first byte; false when it cannot be
 
 files::Kind kind_of(const char* path);
 bool can_write(const char* path);                      // an existing file

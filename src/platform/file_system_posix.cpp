@@ -63,6 +63,10 @@ long long file_system::size_of(int fd) {
   return fstat(fd, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
 }
 
+bool file_system::rewind(int fd) {
+  return ::lseek(fd, 0, SEEK_SET) == 0;
+}
+
 files::Kind file_system::kind_of(const char* path) {
   struct stat status;
   if (::stat(path, &status) != 0)

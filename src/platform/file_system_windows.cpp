@@ -134,6 +134,10 @@ long long file_system::size_of(int fd) {
   return _filelengthi64(fd);
 }
 
+bool file_system::rewind(int fd) {
+  return _lseeki64(fd, 0, SEEK_SET) == 0;
+}
+
 // A device (NUL, CON, COM1, in any folder and with any extension) has
 // attributes as a file has: its handle tells it apart.
 files::Kind file_system::kind_of(const char* path) {

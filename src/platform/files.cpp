@@ -118,6 +118,22 @@ long long files::InputFile::size() const {
   return fd_ >= 0 ? file_system::size_of(fd_) : -1;
 }
 
+bool files::InputFile::rewind() {
+  at_end_ = false;
+  error_ = 0;
+  if (memory_) {
+    next_ = reinterpret_cast<const unsigned char*>(memory_->data());
+    end_ = next_ + memory_->size();
+    return true;
+  }
+  if (fd_ >= 0 && file_system::rewind(fd_)) {
+    next_ = end_ = nullptr;
+    return true;
+  }
+  close();
+  return false;
+}
+
 void files::InputFile::close() {
   if (fd_ >= 0)
     file_system::close(fd_);

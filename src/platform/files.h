@@ -31,6 +31,9 @@ public:
   // for want of memory is never taken for one that is not there.
   bool open(const char* name);
   void close();  // harmless when already closed
+  // Back to the file's first byte, as if opened again; false (and closed)
+  // when the file cannot go back.
+  bool rewind();
   bool is_open() const { return fd_ >= 0 || memory_; }
 
   // The next byte, or -1 when there is none (end of file or a read error).
