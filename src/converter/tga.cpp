@@ -33,10 +33,12 @@ void tga::write_pixels(ByteSink& sink, const HeightRows& heights) {
   const std::size_t width = static_cast<std::size_t>(std::max(heights.cols, 0));
   if (width == 0)
     return;  // rows without pixels
-  // Rows are packed into a block of about a megabyte, which goes to the
-  // sink as it is. Each block ends where one of the file's megabytes ends:
-  // the part of a row beyond the end moves to the start of the next block.
-  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  // Rows are packed into a block of 128 KiB, which goes to the sink as it
+  // is. Each block ends where one of the file's 128 KiB ends: the part of a
+  // row beyond the end moves to the start of the next block. A block that
+  // small is memory already touched from one block to the next, where a
+  // larger one costs a fault a page afresh.
+  constexpr std::size_t kBlockBytes = tga::kBlockBytes;
   const std::size_t row_bytes = 3 * width;
   static const pixels::Pack pack = pixels::best();
   const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlockBytes + row_bytes]);

@@ -8,6 +8,7 @@
 #define KALVERON_TGA_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "converter/byte_sink.h"
@@ -16,15 +17,17 @@
 namespace tga {
 
 constexpr int kHeaderBytes = 18;
+// The pixels go to the sink in blocks of this many bytes (write_pixels).
+constexpr std::size_t kBlockBytes = std::size_t{1} << 17;
 
 // The header of an image of `rows` x `cols` pixels: uncompressed
 // true-colour, 24 bits a pixel, origin at the lower left; the sizes low byte
 // first, as their low 16 bits.
 std::array<std::uint8_t, kHeaderBytes> header(int rows, int cols);
 
-// The pixels of the rows, in blocks of about a megabyte that end where the
-// file's megabytes end (the pixels follow the header), so that a file takes
-// whole pages of them.
+// The pixels of the rows, in blocks of kBlockBytes that end where the
+// file's blocks of that size end (the pixels follow the header), so that a
+// file takes whole pages of them.
 void write_pixels(ByteSink& sink, const HeightRows& heights);
 
 // The header and the pixels: the whole image.

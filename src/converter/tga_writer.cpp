@@ -5,9 +5,9 @@
 #include "converter/byte_sink.h"
 #include "converter/tga.h"
 
-// The writer's blocks of a megabyte, less the header for the first, go to
-// the file without a copy through its buffer.
-static_assert((std::size_t{1} << 20) - tga::kHeaderBytes >= files::OutputFile::buffer_size,
+// The writer's blocks, less the header for the first, go to the file
+// without a copy through its buffer.
+static_assert(tga::kBlockBytes - tga::kHeaderBytes >= files::OutputFile::buffer_size,
               "blocks skip the file's buffer");
 
 void kalveron::WriteHeaderData(files::OutputFile& outfile1, std::int16_t r, std::int16_t c) {
