@@ -392,8 +392,8 @@ TEST_P(SystemTar, ArchiveOfADeepFolderHoldsTheModules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SystemTar, ::testing::Values("gnu", "posix", "ustar"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return info.param;
+                         [](const ::testing::TestParamInfo<std::string>& test) {
+                           return test.param;
                          });
 #endif
 

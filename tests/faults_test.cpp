@@ -473,8 +473,8 @@ TEST_P(EndingSignal, LeavesTheEarlierImageWholeAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGTERM, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGTERM ? "Term" : "Interrupt");
+                         [](const ::testing::TestParamInfo<int>& test) {
+                           return std::string(test.param == SIGTERM ? "Term" : "Interrupt");
                          });
 #endif
 

@@ -227,8 +227,8 @@ const CutCase kCutLayouts[] = {
 INSTANTIATE_TEST_SUITE_P(
     Table, MissingRecords,
     ::testing::Combine(::testing::ValuesIn(kMissingCases), ::testing::ValuesIn(kCutLayouts)),
-    [](const ::testing::TestParamInfo<std::tuple<MissingCase, CutCase>>& info) {
-      return identifier(std::get<0>(info.param).name) + identifier(std::get<1>(info.param).name);
+    [](const ::testing::TestParamInfo<std::tuple<MissingCase, CutCase>>& test) {
+      return identifier(std::get<0>(test.param).name) + identifier(std::get<1>(test.param).name);
     });
 
 // --- 10 m records that do not say what they hold ---------------------------------

@@ -346,8 +346,8 @@ TEST_P(RangeBelowTheVoid, DrawsEveryCellAtItsHighEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RangeBelowTheVoid, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "TenMetre" : "ThirtyMetre");
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                           return std::string(test.param ? "TenMetre" : "ThirtyMetre");
                          });
 
 // The same for a 10 m quad, the range given to the centimetre.

@@ -248,9 +248,9 @@ TEST_P(RefusedOutput, IsNamedAndKeptAndNothingIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedOutput, ::testing::ValuesIn(refusal_cases()),
-                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
-                           return identifier(info.param.existing.name) + "_As_" +
-                                  identifier(info.param.form.name);
+                         [](const ::testing::TestParamInfo<RefusalCase>& test) {
+                           return identifier(test.param.existing.name) + "_As_" +
+                                  identifier(test.param.form.name);
                          });
 
 // Each form replaces the outputs of an earlier run of itself (of another
@@ -739,10 +739,10 @@ INSTANTIATE_TEST_SUITE_P(Moments, KilledRun,
                          ::testing::Values(KillCase{SIGTERM, 1}, KillCase{SIGTERM, 2},
                                            KillCase{SIGTERM, 3}, KillCase{SIGINT, 2},
                                            KillCase{SIGINT, 3}),
-                         [](const ::testing::TestParamInfo<KillCase>& info) {
-                           return std::string(info.param.signal_number == SIGTERM ? "Term"
+                         [](const ::testing::TestParamInfo<KillCase>& test) {
+                           return std::string(test.param.signal_number == SIGTERM ? "Term"
                                                                                   : "Interrupt") +
-                                  "WhileWritingOutput" + std::to_string(info.param.writing);
+                                  "WhileWritingOutput" + std::to_string(test.param.writing);
                          });
 #endif
 

@@ -295,9 +295,9 @@ TEST_P(GeneratedScene, SeenFromAboveFollowsTheGrid) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, GeneratedScene,
                          ::testing::Values(&kThirtyMetre, &kTenMetre, &kPair),
-                         [](const ::testing::TestParamInfo<const Sample*>& info) {
-                           return std::string(info.param->neighbour == 2 ? "MosaicOfThePair"
-                                              : info.param->ten_metre    ? "TenMetre"
+                         [](const ::testing::TestParamInfo<const Sample*>& test) {
+                           return std::string(test.param->neighbour == 2 ? "MosaicOfThePair"
+                                              : test.param->ten_metre    ? "TenMetre"
                                                                          : "ThirtyMetre");
                          });
 

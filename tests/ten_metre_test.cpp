@@ -279,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          ShortRecordCase{{"one of four"}, 1, false},
                                          ShortRecordCase{{"half the row at sea level"}, 2, true}),
                        ::testing::Values(sdts::Layout::own_leaders, sdts::Layout::reused_leader)),
-    [](const ::testing::TestParamInfo<std::tuple<ShortRecordCase, sdts::Layout>>& info) {
-      return identifier(std::get<0>(info.param).name) + sdts::layout_name(std::get<1>(info.param));
+    [](const ::testing::TestParamInfo<std::tuple<ShortRecordCase, sdts::Layout>>& test) {
+      return identifier(std::get<0>(test.param).name) + sdts::layout_name(std::get<1>(test.param));
     });
 
 }  // namespace

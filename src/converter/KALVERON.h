@@ -135,13 +135,13 @@ public:
   void Write_Banner();
   void Open_ldef_ForInput(files::InputFile& someFile, char* somefileBuffer);
   void OpenForInput(files::InputFile& someFile, char* somefileBuffer);
-  void OpenForOutput(files::OutputFile& otherFile, char* outfileBuffer);
+  void OpenForOutput(files::OutputFile& otherFile, char* nameBuffer);
 
   // ISO 8211 byte primitives and which module a file is (byte_primitives.cpp,
   // decimal_field.h); the layer definition's grid size (ldef_reader.cpp); the
   // cell values' module (cel0_reader.cpp) and its records (cel0_records.cpp)
   BYTE ReadOneByte(files::InputFile& someFile);
-  void strip(files::InputFile& someFile, std::int16_t ddr_bytes);
+  void strip(files::InputFile& someFile, std::int16_t count);
   std::int16_t get_length(files::InputFile& someFile, std::int16_t byte_number);
   std::int16_t get_target(files::InputFile& someFile);
   std::uint16_t LittleEndian(BYTE low, BYTE high);
@@ -152,7 +152,7 @@ public:
   void skip_cel0_ddr();
   void open_cel0_records();  // the same, the module opened once, for scripts
   bool describe_cel0();
-  void get_data(std::int16_t row_index);
+  void get_data(std::int16_t record_row);
 
   // The steps of get_data (cel0_records.cpp), and why a record ends the
   // reading before its end.
@@ -169,23 +169,23 @@ public:
     bad_directory,     // an entry whose length or position is not digits
     wrong_fields,      // a field the module does not describe, or one twice
   };
-  RecordStop read_record(std::int16_t row_index);
-  std::int16_t placed_row(std::string_view cell_field, std::int16_t row_index);
+  RecordStop read_record(std::int16_t record_row);
+  std::int16_t placed_row(std::string_view cell_field, std::int16_t record_row);
   bool record_follows_directory();
   RecordStop locate_cell_values();
-  RecordStop read_cell_values(std::int16_t row_index);
-  RecordStop read_record_by_directory(std::int16_t row_index);
-  RecordStop read_values_field(std::int16_t row_index, const BYTE* values, long count);
+  RecordStop read_cell_values(std::int16_t record_row);
+  RecordStop read_record_by_directory(std::int16_t record_row);
+  RecordStop read_values_field(std::int16_t record_row, const BYTE* values, long count);
   void keep_values16(const BYTE* values, int count, std::int16_t* row, std::int16_t& lowest,
                      std::int16_t& highest);
   void keep_range16(std::int16_t lowest, std::int16_t highest);
   void keep_shortest(long count);
   // Every cell written once: void beyond the values of a row's first
   // record, and void where the reading ends before a row is reached.
-  void start_row(std::int16_t row_index, long kept);
+  void start_row(std::int16_t record_row, long kept);
   void void_rows_not_read();
   void keep_bytes(std::int16_t count, std::string& bytes);
-  void end_cell_values(std::int16_t row_index, RecordStop stop);
+  void end_cell_values(std::int16_t record_row, RecordStop stop);
   static const char* stop_reason(RecordStop stop);
   void report_cell_values_beyond_the_grid();
   bool read_cell_value_format(const char* formats);
@@ -198,18 +198,18 @@ public:
   void allocate2(std::uint16_t** tempArray, std::int16_t rows, std::int16_t columns);
   void de_allocate(std::int16_t** tempArray, std::int16_t rows);
   void de_allocate2(std::uint16_t** tempArray, std::int16_t rows);
-  void get_slope(std::int16_t max_elevation, std::int16_t min_elevation);
-  void process_array(float colormap_slope, float colormap_intercept);
+  void get_slope(std::int16_t highest, std::int16_t lowest);
+  void process_array(float slope, float intercept);
   // The same for a quad of single-precision elevations (float_array).
   bool setup_float_array();
   bool setup_heights_only();
   void release_float_array();
-  void get_float_slope(float max_elevation, float min_elevation);
+  void get_float_slope(float highest, float lowest);
   void process_float_array();
 
   // TGA height field (tga_writer.cpp)
-  void WriteHeaderData(files::OutputFile& outfile1, std::int16_t r, std::int16_t c);
-  void Write_to_File(files::OutputFile& outfile1, std::int16_t r, std::int16_t c,
+  void WriteHeaderData(files::OutputFile& file, std::int16_t r, std::int16_t c);
+  void Write_to_File(files::OutputFile& file, std::int16_t r, std::int16_t c,
                      std::uint16_t** some_array);
 
 private:

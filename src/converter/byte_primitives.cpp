@@ -31,9 +31,9 @@ kalveron::BYTE kalveron::ReadOneByte(files::InputFile& someFile) {
 }
 
 // The bytes read ahead are skipped a block at a time, none of them copied.
-void kalveron::strip(files::InputFile& someFile, std::int16_t ddr_bytes) {
-  if (ddr_bytes > 0)
-    someFile.take(static_cast<std::size_t>(ddr_bytes), [](std::string_view) {});
+void kalveron::strip(files::InputFile& someFile, std::int16_t count) {
+  if (count > 0)
+    someFile.take(static_cast<std::size_t>(count), [](std::string_view) {});
 }
 
 // A fixed-width digit field: byte_number + 1 characters, all consumed

@@ -216,20 +216,20 @@ void kalveron::learn_record_fields(const iso8211::DescriptiveRecord& record) {
 // address, or values that do not end in a field terminator) or that the end
 // of the file cuts short is not trusted: its row stays void, nothing of it
 // counts in the range, and infile1 is closed, which ends the reading.
-void kalveron::get_data(std::int16_t row_index) {
-  const RecordStop stop = read_record(row_index);
+void kalveron::get_data(std::int16_t record_row) {
+  const RecordStop stop = read_record(record_row);
   if (stop != RecordStop::none)
-    end_cell_values(row_index, stop);
+    end_cell_values(record_row, stop);
 }
 
 // One record into row row_index: in one of the two classic layouts of 16-bit
 // values, or through its leader's directory.
-kalveron::RecordStop kalveron::read_record(std::int16_t row_index) {
+kalveron::RecordStop kalveron::read_record(std::int16_t record_row) {
   if (record_follows_directory())
-    return read_record_by_directory(row_index);
+    return read_record_by_directory(record_row);
   const RecordStop stop = locate_cell_values();
   return stop == RecordStop::none
-             ? read_cell_values(placed_row(last_field(cel0_layout.cell_bytes), row_index))
+             ? read_cell_values(placed_row(last_field(cel0_layout.cell_bytes), record_row))
              : stop;
 }
 
@@ -256,28 +256,28 @@ std::string rows_named(const std::vector<int>& rows) {
 // Where the file ends, the rows no record gave are void: the rows after the
 // records read, as the warning says, or, where records were missing before
 // the end or placed by their row numbers elsewhere, the rows it names.
-void kalveron::end_cell_values(std::int16_t row_index, RecordStop stop) {
+void kalveron::end_cell_values(std::int16_t record_row, RecordStop stop) {
   std::vector<int> not_given;
   for (int row = 0; row < nrows; ++row)
     if (static_cast<std::size_t>(row) >= cel0_layout.rows_written.size() ||
         !cel0_layout.rows_written[row])
       not_given.push_back(row);
-  const bool rows_after = static_cast<int>(not_given.size()) == nrows - row_index &&
-                          (not_given.empty() || not_given.front() == row_index);
+  const bool rows_after = static_cast<int>(not_given.size()) == nrows - record_row &&
+                          (not_given.empty() || not_given.front() == record_row);
   if (infile1.read_error())
     diagnostics::warning("%s: cannot read record %d of %d (%s); it and the rows after it are void",
-                         cel0_name, row_index + 1, nrows, std::strerror(infile1.read_error()));
+                         cel0_name, record_row + 1, nrows, std::strerror(infile1.read_error()));
   else if (stop == RecordStop::file_ended && rows_after)
     diagnostics::warning("%s: the file ends after %d of %d rows; the rows not read are void",
-                         cel0_name, row_index, nrows);
+                         cel0_name, record_row, nrows);
   else if (stop == RecordStop::file_ended)
     diagnostics::warning("%s: the file ends after %d of %d records; no record gave %s, which %s "
                          "void",
-                         cel0_name, row_index, nrows, rows_named(not_given).c_str(),
+                         cel0_name, record_row, nrows, rows_named(not_given).c_str(),
                          not_given.size() == 1 ? "is" : "are");
   else
     diagnostics::warning("%s: record %d of %d %s; it and the rows after it are void", cel0_name,
-                         row_index + 1, nrows, stop_reason(stop));
+                         record_row + 1, nrows, stop_reason(stop));
   infile1.close();
   void_rows_not_read();
 }

@@ -235,7 +235,7 @@ bool kalveron::record_follows_directory() {
 // length and position). A 'R' leader's layout serves the records that
 // follow it, which are field areas alone. The next record starts where the
 // leader's length ends this one.
-kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) {
+kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t record_row) {
   const std::string_view start = infile1.peek(kLeaderBytes);
   if (start.size() < 7)
     return RecordStop::file_ended;  // no leader, nor a field area, is that short
@@ -307,17 +307,17 @@ kalveron::RecordStop kalveron::read_record_by_directory(std::int16_t row_index) 
     return RecordStop::no_terminator;
   const std::string_view cell_field(reinterpret_cast<const char*>(record_buffer.data()) + cell_at,
                                     cell_length > 0 ? cell_length - 1 : 0);
-  return read_values_field(placed_row(cell_field, row_index), record_buffer.data() + values_at,
+  return read_values_field(placed_row(cell_field, record_row), record_buffer.data() + values_at,
                            static_cast<long>((values_length - 1) / width));
 }
 
 // `count` values of a record read whole, into row row_index of raw_array or
 // float_array, the range kept as the values are read. Values beyond the
 // row's ncols cells are neither kept nor counted.
-kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const BYTE* values,
+kalveron::RecordStop kalveron::read_values_field(std::int16_t record_row, const BYTE* values,
                                                  long count) {
   data_elements = low16(std::min<long>(count, INT16_MAX));
-  const bool in_grid = row_index >= 0 && row_index < nrows;
+  const bool in_grid = record_row >= 0 && record_row < nrows;
   const long kept = in_grid ? std::min<long>(count, ncols) : 0;
   if (in_grid) {
     longest_record = std::max(longest_record, data_elements);
@@ -325,17 +325,17 @@ kalveron::RecordStop kalveron::read_values_field(std::int16_t row_index, const B
   }
 
   if (in_grid)
-    start_row(row_index, kept);
+    start_row(record_row, kept);
   if (cel0_layout.value_bytes == 4) {
     static const float_values::Keep keep = float_values::best();
     if (in_grid && float_array)
-      keep(values, kept, float_array[row_index], min_float_elevation, max_float_elevation);
+      keep(values, kept, float_array[record_row], min_float_elevation, max_float_elevation);
     return RecordStop::none;
   }
 
   std::int16_t lowest = lowest_valid, highest = highest_valid;
   if (in_grid && raw_array)
-    keep_values16(values, static_cast<int>(kept), raw_array[row_index], lowest, highest);
+    keep_values16(values, static_cast<int>(kept), raw_array[record_row], lowest, highest);
   keep_range16(lowest, highest);
   return RecordStop::none;
 }
@@ -367,20 +367,20 @@ void make_void(float* cells, std::size_t count) {
 // is so written once before the heights are computed, void unless a
 // record's value has been stored in it, and later records in the same row
 // overwrite only their own values.
-void kalveron::start_row(std::int16_t row_index, long kept) {
+void kalveron::start_row(std::int16_t record_row, long kept) {
   std::vector<bool>& written = cel0_layout.rows_written;
   const std::size_t rows = static_cast<std::size_t>(std::max<int>(nrows, 0)) + 1;
   if (written.size() != rows)
     written.resize(rows, false);
-  if (written[row_index])
+  if (written[record_row])
     return;
-  written[row_index] = true;
+  written[record_row] = true;
   const std::size_t from = static_cast<std::size_t>(std::max<long>(kept, 0));
   const std::size_t cols = static_cast<std::size_t>(std::max<int>(ncols, 0));
-  if (raw_array && raw_array[row_index] && from < cols)
-    make_void(raw_array[row_index] + from, cols - from);
-  if (float_array && float_array[row_index] && from < cols)
-    make_void(float_array[row_index] + from, cols - from);
+  if (raw_array && raw_array[record_row] && from < cols)
+    make_void(raw_array[record_row] + from, cols - from);
+  if (float_array && float_array[record_row] && from < cols)
+    make_void(float_array[record_row] + from, cols - from);
 }
 
 // Every row not yet written, the spare row among them, made void.
@@ -493,17 +493,17 @@ kalveron::RecordStop kalveron::locate_cell_values() {
 // record the end of the file cuts short is no row's: its row is left for
 // the end of the reading to make void with the rows no record gave. One
 // the file ends before, whose row number was never read, touches no row.
-kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
+kalveron::RecordStop kalveron::read_cell_values(std::int16_t record_row) {
   std::int16_t* row = nullptr;
-  if (raw_array && row_index >= 0 && row_index < nrows)
-    row = raw_array[row_index];
+  if (raw_array && record_row >= 0 && record_row < nrows)
+    row = raw_array[record_row];
   if (row)
     longest_record = std::max(longest_record, data_elements);
   if (infile1.at_end())
     row = nullptr;
   const int kept = row ? std::min<int>(std::max<int>(data_elements, 0), ncols) : 0;
   if (row)
-    start_row(row_index, kept);
+    start_row(record_row, kept);
 
   // The values are read a block at a time, straight from the bytes read
   // ahead where a whole block is there; else copied, and what the end of the
@@ -536,7 +536,7 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
   if (infile1.at_end() || tempchar != kFieldTerminator) {
     if (row) {
       std::fill_n(row, kept, kUnreadElevation);
-      cel0_layout.rows_written[row_index] = false;
+      cel0_layout.rows_written[record_row] = false;
     }
     return infile1.at_end() ? RecordStop::file_ended : RecordStop::no_terminator;
   }
@@ -552,13 +552,13 @@ kalveron::RecordStop kalveron::read_cell_values(std::int16_t row_index) {
 // repeats an earlier record's is left out (nrows: no row), and reported. A
 // module whose records carry no row numbers, and the records beyond the
 // grid, are placed in their order.
-std::int16_t kalveron::placed_row(std::string_view cell_field, std::int16_t row_index) {
-  if (!cel0_layout.has_row_numbers || row_index < 0 || infile1.at_end())
-    return row_index;  // a record the end of the file cuts short is reported as such
+std::int16_t kalveron::placed_row(std::string_view cell_field, std::int16_t record_row) {
+  if (!cel0_layout.has_row_numbers || record_row < 0 || infile1.at_end())
+    return record_row;  // a record the end of the file cuts short is reported as such
   // A record after the grid's count of them may still be one of its rows
   // (an earlier one repeated a row): it is placed where it is free, and
   // left out silently, as beyond the grid, where not.
-  const bool beyond = row_index >= nrows;
+  const bool beyond = record_row >= nrows;
   std::string_view text = iso8211::subfield_at(cel0_layout.row_number, cell_field);
   const std::size_t first = text.find_first_not_of(' ');
   const std::size_t last = text.find_last_not_of(' ');
@@ -589,7 +589,7 @@ std::int16_t kalveron::placed_row(std::string_view cell_field, std::int16_t row_
   if (beyond)
     return nrows;
   if (++cel0_layout.left_out <= kRowNumberReports)
-    diagnostics::warning("%s: record %d of %d %s; it is left out", cel0_name, row_index + 1, nrows,
+    diagnostics::warning("%s: record %d of %d %s; it is left out", cel0_name, record_row + 1, nrows,
                          why.c_str());
   return nrows;
 }

@@ -140,7 +140,7 @@ void kalveron::OpenForInput(files::InputFile& someFile, char* somefileBuffer) {
   someFile.close();
 }
 
-void kalveron::OpenForOutput(files::OutputFile& otherFile, char* outfileBuffer) {
+void kalveron::OpenForOutput(files::OutputFile& otherFile, char* nameBuffer) {
   // The output is never a name cut short, nor one of the modules read: it
   // would replace a file the user did not name, or the module itself.
   auto refuse = [this](const char* name, bool longer) -> const char* {
@@ -150,7 +150,7 @@ void kalveron::OpenForOutput(files::OutputFile& otherFile, char* outfileBuffer) 
       return "the output would replace one of the modules read";
     return nullptr;
   };
-  if (!ask_until_open(kOutputQuestion, otherFile, outfileBuffer, refuse))
+  if (!ask_until_open(kOutputQuestion, otherFile, nameBuffer, refuse))
     diagnostics::error("standard input ended before the output file was named; nothing "
                        "was written");
 }

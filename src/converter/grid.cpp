@@ -160,8 +160,8 @@ void kalveron::release_float_array() {
 
 // The range is taken whole, as a 32-bit difference: from -999 to 32767 is
 // 33766, which 16 bits would wrap to a negative range.
-void kalveron::get_slope(std::int16_t max_elevation, std::int16_t min_elevation) {
-  const int range = max_elevation - min_elevation;
+void kalveron::get_slope(std::int16_t highest, std::int16_t lowest) {
+  const int range = highest - lowest;
   elevrange = low16(range);
   console::writef("elevrange is:  %d\n", range);
 
@@ -176,7 +176,7 @@ void kalveron::get_slope(std::int16_t max_elevation, std::int16_t min_elevation)
     // whole-number heights truncate.
     const long double quotient = kFullScale / range;
     colormap_slope = static_cast<float>(quotient);
-    colormap_intercept = static_cast<float>(kFullScale - quotient * max_elevation);
+    colormap_intercept = static_cast<float>(kFullScale - quotient * highest);
   }
 
   console::writef("\nColormap slope value: %s\n", console::fixed5(colormap_slope).c_str());
@@ -192,14 +192,14 @@ void kalveron::get_slope(std::int16_t max_elevation, std::int16_t min_elevation)
 // walks the records in order and scales each straight into its final row.
 // The scratch grid is not needed for it and is left untouched, which keeps
 // a third of the grid memory from ever being made resident.
-void kalveron::process_array(float colormap_slope, float colormap_intercept) {
+void kalveron::process_array(float slope, float intercept) {
   const int rows = std::max<int>(nrows, 0);
   const int cols = std::max<int>(ncols, 0);
 
   // Each height is looked up in a table of those of the quad's range of
   // elevations (heights16.h), a row at a time.
   static const heights16::Map map = heights16::best();
-  const heights16::Table table(min_elevation, max_elevation, colormap_slope, colormap_intercept);
+  const heights16::Table table(min_elevation, max_elevation, slope, intercept);
   for (int i = 0; i < rows; ++i)
     map(raw_array[i], static_cast<std::size_t>(cols), processed_array[rows - 1 - i], table);
 
@@ -217,13 +217,13 @@ void kalveron::process_array(float colormap_slope, float colormap_intercept) {
 
 // The reports are those of the 16-bit range, the range with two decimals. A
 // flat quad (or one without any valid elevation) has no slope: all at 0.
-void kalveron::get_float_slope(float max_elevation, float min_elevation) {
-  const double range = static_cast<double>(max_elevation) - min_elevation;
+void kalveron::get_float_slope(float highest, float lowest) {
+  const double range = static_cast<double>(highest) - lowest;
   console::writef("elevrange is:  %s\n", console::fixed(range, 2).c_str());
   if (range > 0) {
     const long double quotient = kFullScale / range;
     colormap_slope = static_cast<float>(quotient);
-    colormap_intercept = static_cast<float>(kFullScale - quotient * max_elevation);
+    colormap_intercept = static_cast<float>(kFullScale - quotient * highest);
   } else {
     colormap_slope = 0;
     colormap_intercept = 0;

@@ -38,7 +38,6 @@ void tga::write_pixels(ByteSink& sink, const HeightRows& heights) {
   // row beyond the end moves to the start of the next block. A block that
   // small is memory already touched from one block to the next, where a
   // larger one costs a fault a page afresh.
-  constexpr std::size_t kBlockBytes = tga::kBlockBytes;
   const std::size_t row_bytes = 3 * width;
   static const pixels::Pack pack = pixels::best();
   const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlockBytes + row_bytes]);

@@ -10,7 +10,7 @@
 static_assert(tga::kBlockBytes - tga::kHeaderBytes >= files::OutputFile::buffer_size,
               "blocks skip the file's buffer");
 
-void kalveron::WriteHeaderData(files::OutputFile& outfile1, std::int16_t r, std::int16_t c) {
+void kalveron::WriteHeaderData(files::OutputFile& file, std::int16_t r, std::int16_t c) {
   TGAHEADER Header = {
       0,               // IDLengthByte: no image ID
       0,               // ColorMapTypeByte: no colour map
@@ -36,11 +36,11 @@ void kalveron::WriteHeaderData(files::OutputFile& outfile1, std::int16_t r, std:
       Header.HeightByte2,     Header.PixelDepthByte,   Header.ImageDescriptorByte,
   };
   for (BYTE field : fields)
-    outfile1.put(field);
+    file.put(field);
 }
 
-void kalveron::Write_to_File(files::OutputFile& outfile1, std::int16_t r, std::int16_t c,
+void kalveron::Write_to_File(files::OutputFile& file, std::int16_t r, std::int16_t c,
                              std::uint16_t** some_array) {
-  FileSink sink(outfile1);
+  FileSink sink(file);
   tga::write_pixels(sink, HeightRows{some_array, r, c});
 }

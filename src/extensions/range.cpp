@@ -13,8 +13,8 @@ bool elevation_range::parse(const std::string& text, Range& range, std::string& 
   char* high_end = nullptr;
   range.low = std::strtod(low.c_str(), &low_end);
   range.high = std::strtod(high.c_str(), &high_end);
-  auto decimal = [](const std::string& text) {
-    return !text.empty() && text.find_first_not_of("+-.0123456789eE") == std::string::npos;
+  auto decimal = [](const std::string& number) {
+    return !number.empty() && number.find_first_not_of("+-.0123456789eE") == std::string::npos;
   };
   const std::string named = "--range " + text + ": ";
   if (colon == std::string::npos || !decimal(low) || !decimal(high) || *low_end != '\0' ||
