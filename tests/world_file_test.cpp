@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "dem_writer.h"
+#include "hgt_writer.h"
 #include "sdts_writer.h"
 #include "test_support.h"
 
@@ -196,6 +198,136 @@ TEST_P(Placed, GdalPlacesThePngWhereItPlacesTheTransfer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Quads, Placed, ::testing::ValuesIn(kPlaced), CaseName());
+
+// --- Tiles and DEMs ----------------------------------------------------------
+
+// The inputs a case names: 3-arc-second tiles (N39W106, and N39W105 east of
+// it), and two DEMs of 40 x 30 cells: a UTM quad in zone 13 on NAD83 whose
+// north-west cell lies at 399990, 4399980, and one in arc-seconds on NAD27
+// whose north-west cell lies at 106 W, 40 N.
+void write_inputs(const TempDir& dir, const std::vector<std::string>& names) {
+  const sdts::Grid land = sdts::synthetic_terrain(40, 30, 9);  // no void: the rectangle is all
+  for (const std::string& name : names) {
+    if (name == "N39W106.hgt" || name == "N39W105.hgt") {
+      dir.write(name, hgt::tile(sdts::synthetic_terrain(1201, 1201, name[5] == '6' ? 8 : 10)));
+    } else if (name == "utm.dem") {
+      dir.write(name, dem::file(dem::from_grid(land, 399990, 4399980, 30, 30), true));
+    } else if (name == "geo.dem") {
+      dem::File geographic = dem::from_grid(land, -381600, 144000, 3, 3);
+      geographic.system = 0;
+      geographic.zone = 0;
+      geographic.ground_unit = 3;
+      geographic.datum = 1;
+      dir.write(name, dem::file(geographic, true));
+    }
+  }
+}
+
+// The coordinate systems as GDAL writes them in ESRI's WKT (gdalsrsinfo -o
+// wkt_esri EPSG:4326, EPSG:4267, EPSG:26913, on one line).
+const std::string kWgs84 =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+    "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+const std::string kNad27 =
+    "GEOGCS[\"GCS_North_American_1927\",DATUM[\"D_North_American_1927\",SPHEROID[\"Clarke_1866\","
+    "6378206.4,294.978698213898]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+const std::string kNad83Utm13 =
+    "PROJCS[\"NAD_1983_UTM_Zone_13N\",GEOGCS[\"GCS_North_American_1983\",DATUM[\"D_North_American_"
+    "1983\",SPHEROID[\"GRS_1980\",6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT["
+    "\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_"
+    "Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",-105.0],"
+    "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+
+struct InputCase : NamedCase {
+  std::vector<std::string> arguments;   // OUT: the image
+  std::string world;                    // the world file's text
+  std::string prj;                      // the .prj's text
+  std::vector<std::string> gdal_reads;  // the inputs GDAL places as the image, as one
+};
+
+const InputCase kInputs[] = {
+    {{"an SRTM tile"},
+     {"N39W106.hgt", "OUT"},
+     "0.0008333333333333334\n0\n0\n-0.0008333333333333334\n-106\n40\n",
+     kWgs84,
+     {"N39W106.hgt"}},
+    {{"a UTM DEM"},
+     {"utm.dem", "OUT"},
+     "30\n0\n0\n-30\n399990\n4399980\n",
+     kNad83Utm13,
+     {"utm.dem"}},
+    {{"a DEM in arc-seconds"},
+     {"geo.dem", "OUT"},
+     "0.0008333333333333334\n0\n0\n-0.0008333333333333334\n-106\n40\n",
+     kNad27,
+     {"geo.dem"}},
+    {{"a mosaic of a tile and the tile east of it, the east one first"},
+     {"--mosaic", "OUT", "N39W105.hgt", "N39W106.hgt"},
+     "0.0008333333333333334\n0\n0\n-0.0008333333333333334\n-106\n40\n",
+     kWgs84,
+     {"N39W106.hgt", "N39W105.hgt"}},
+};
+
+class PlacedInput : public ::testing::TestWithParam<InputCase> {};
+
+// A tile's or a DEM's world file places its north-west cell's centre in its
+// own coordinates; the .prj names them; GDAL places the image where it
+// places the tile.
+TEST_P(PlacedInput, TheWorldFileAndPrjSayWhereItLies) {
+  const InputCase& c = GetParam();
+  TempDir dir;
+  write_inputs(dir, c.arguments);
+  const RunResult run = convert(dir, with_image(c.arguments, "out.png"));
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(dir.read("out.pgw"), c.world);
+  EXPECT_EQ(dir.read("out.prj"), c.prj);
+  const std::string gdalinfo = program_on_path("gdalinfo");
+  const std::string gdalbuildvrt = program_on_path("gdalbuildvrt");
+  if (gdalinfo.empty() || gdalbuildvrt.empty())
+    GTEST_SKIP() << "no gdalinfo and gdalbuildvrt on PATH: GDAL's placing of the image is not "
+                    "compared";
+  std::string input = c.gdal_reads[0];
+  if (c.gdal_reads.size() > 1) {
+    std::vector<std::string> build = {gdalbuildvrt, "-q", "whole.vrt"};
+    build.insert(build.end(), c.gdal_reads.begin(), c.gdal_reads.end());
+    const RunResult built = run_process(dir.path(), build, "", 30000);
+    ASSERT_EQ(built.exit_status, 0) << built.err;
+    input = "whole.vrt";
+  }
+  EXPECT_EQ(gdal_placement(dir, gdalinfo, "out.png"), gdal_placement(dir, gdalinfo, input));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlacedInput, ::testing::ValuesIn(kInputs), CaseName());
+
+// A DEM --world-file cannot place is refused before anything is written:
+// one in a state plane, one whose datum the A record does not give.
+TEST(UnplacedInput, ADemTheWorldFileCannotPlaceIsRefused) {
+  TempDir dir;
+  const sdts::Grid land = sdts::synthetic_terrain(40, 30, 9);
+  dem::File state_plane = dem::from_grid(land, 399990, 4399980, 30, 30);
+  state_plane.system = 2;
+  dir.write("sp.dem", dem::file(state_plane, true));
+  dem::File no_datum = dem::from_grid(land, 399990, 4399980, 30, 30);
+  no_datum.datum = 0;
+  dir.write("nd.dem", dem::file(no_datum, false));
+  const struct {
+    const char* dem;
+    std::string err;
+  } cases[] = {
+      {"sp.dem", "kalveron: sp.dem: a DEM whose ground coordinates are neither UTM nor "
+                 "arc-seconds; --world-file places neither; nothing was written\n"},
+      {"nd.dem", "kalveron: nd.dem: the datum datum 0, where --world-file names NAD27, NAD83 and "
+                 "WGS84; nothing was written\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = convert(dir, {"--world-file", c.dem, "q.png"});
+    EXPECT_EQ(run.exit_status, 1) << c.dem;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    for (const char* file : {"q.png", "q.pgw", "q.prj"})
+      EXPECT_FALSE(dir.exists(file)) << c.dem << " " << file;
+  }
+}
 
 // --- Every argument form ----------------------------------------------------
 

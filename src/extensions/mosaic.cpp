@@ -422,11 +422,14 @@ scene::Setting mosaic::scene_setting(const std::vector<Quad>& quads, long rows, 
                                      const transfer::Place& place) {
   if (!quads[0].tile && !quads[0].dem)
     return named_conversion::scene_setting(quads[0].modules, quads[0].placed ? &place : nullptr);
-  scene::Setting setting =
-      quads[0].tile ? tiles_setting(quads, rows) : dems_setting(quads, rows, cols);
-  // The whole's top-left cell lies where the first quad's does, less its
-  // offset in the whole.
-  setting.easting -= quads[0].col * quads[0].place.cell_x;
-  setting.northing += quads[0].row * quads[0].place.cell_y;
+  if (quads[0].tile)
+    return tiles_setting(quads, rows);
+  scene::Setting setting = dems_setting(quads, rows, cols);
+  if (!is_geographic(quads[0])) {
+    // The whole's top-left cell lies where the first quad's does, less its
+    // offset in the whole (a geographic whole's is its own already).
+    setting.easting -= quads[0].col * quads[0].place.cell_x;
+    setting.northing += quads[0].row * quads[0].place.cell_y;
+  }
   return setting;
 }

@@ -186,26 +186,39 @@ bool mosaic_quad::place_quads(std::vector<Quad>& quads, long& rows, long& cols) 
 
 bool mosaic_quad::place_quad(Quad& quad, bool placed, bool world_alone) {
   std::string why;
-  if ((quad.tile || quad.dem) && world_alone) {
-    diagnostics::error("%s: --world-file places SDTS transfers only; nothing was written",
-                       quad.transfer.c_str());
-    return false;
-  }
   if (quad.tile) {
+    // Its north-west cell's centre, where the tile's edges meet the degree
+    // lines, in degrees of WGS84, for a world file.
+    const srtm::Tile& tile = *quad.tile;
     quad.unit = "METERS";
+    quad.place.system = "GEOGRAPHIC";
+    quad.place.datum = "WGE";
+    quad.place.cell_x = quad.place.cell_y = 1.0 / (tile.size - 1);
+    quad.place.easting = tile.corner.longitude;
+    quad.place.northing = tile.corner.latitude + 1;
     return true;
   }
   if (quad.dem) {
     const usgs_dem::Dem& dem = *quad.dem;
     quad.unit = dem.elevation_unit == 1 ? "FEET" : "METERS";
-    if (!placed)
+    if (is_geographic(quad)) {
+      // Placed by its arc-seconds (place_geographic); in degrees for a
+      // world file.
+      quad.place.system = "GEOGRAPHIC";
+      quad.place.datum = usgs_dem::datum_code(dem.datum);
+      quad.place.cell_x = dem.dx / 3600;
+      quad.place.cell_y = dem.dy / 3600;
+      quad.place.easting = dem.west / 3600;
+      quad.place.northing = dem.north / 3600;
+      return !world_alone || world_file::describes(quad.place, quad.transfer);
+    }
+    if (!placed && !world_alone)
       return true;
-    if (is_geographic(quad))
-      return true;  // placed by its arc-seconds (place_geographic)
     if (dem.system != 1) {
-      diagnostics::error("%s: a DEM whose ground coordinates are neither UTM nor arc-seconds; a "
-                         "mosaic of DEMs is of UTM or geographic quads",
-                         quad.transfer.c_str());
+      diagnostics::error("%s: a DEM whose ground coordinates are neither UTM nor arc-seconds; %s",
+                         quad.transfer.c_str(),
+                         world_alone ? "--world-file places neither; nothing was written"
+                                     : "a mosaic of DEMs is of UTM or geographic quads");
       return false;
     }
     const double metres = dem.ground_unit == 1 ? 0.3048 : 1;
@@ -215,7 +228,7 @@ bool mosaic_quad::place_quad(Quad& quad, bool placed, bool world_alone) {
     quad.place.cell_y = dem.dy * metres;
     quad.place.zone = std::to_string(dem.zone);
     quad.place.datum = usgs_dem::datum_code(dem.datum);
-    return true;
+    return !world_alone || world_file::describes(quad.place, quad.transfer);
   }
   if (world_alone) {
     if (!world_file::place_of(quad.modules, quad.place))

@@ -99,6 +99,14 @@ bool world_file::place_of(const transfer::Modules& modules, transfer::Place& pla
 }
 
 bool world_file::describes(const transfer::Place& place, const std::string& xref) {
+  if (place.system == "GEOGRAPHIC") {
+    if (datum_of(place))
+      return true;
+    diagnostics::error("%s: the datum %s, where --world-file names NAD27, NAD83 and WGS84; nothing "
+                       "was written",
+                       xref.c_str(), transfer::datum_name(place.datum).c_str());
+    return false;
+  }
   if (!place.system.empty() && place.system != "UTM") {
     diagnostics::error("%s: the reference system %s, where --world-file knows UTM alone; nothing "
                        "was written",
@@ -126,9 +134,14 @@ std::string world_file::world_text(const transfer::Place& place) {
 }
 
 // Universal Transverse Mercator, the northern zones: false easting 500 km,
-// the zone's central meridian, scale 0.9996.
+// the zone's central meridian, scale 0.9996; or longitude and latitude on
+// the datum.
 std::string world_file::prj_text(const transfer::Place& place) {
   const Datum& datum = *datum_of(place);
+  if (place.system == "GEOGRAPHIC")
+    return std::string("GEOGCS[\"") + datum.geographic + "\",DATUM[\"" + datum.datum +
+           "\",SPHEROID[" + datum.spheroid +
+           "]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
   const int zone = zone_of(place);
   return std::string("PROJCS[\"") + datum.projected + "_UTM_Zone_" + std::to_string(zone) +
          "N\",GEOGCS[\"" + datum.geographic + "\",DATUM[\"" + datum.datum + "\",SPHEROID[" +
