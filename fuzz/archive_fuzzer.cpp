@@ -5,6 +5,7 @@
 // fuzzer's memory limit holds it to that).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,10 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     bytes = tar;
   }
-  std::vector<std::pair<std::string, std::string>> members;
-  if (!archive::regular_members(bytes, members, why))
+  // Held as the program holds them: parts of the archive's bytes.
+  const auto held = std::make_shared<const std::string>(bytes);
+  std::vector<std::pair<std::string, std::string_view>> members;
+  if (!archive::regular_members(*held, members, why))
     return 0;
-  files::hold_folder("fuzz.tgz", members);
+  files::hold_folder("fuzz.tgz", held, members);
   transfer::Modules modules;
   if (transfer::find_modules("fuzz.tgz", modules, why)) {
     double x, y;

@@ -17,6 +17,15 @@ using namespace testing_support;
 
 namespace {
 
+// Members read as parts of an archive's bytes, as strings of their own.
+std::vector<std::pair<std::string, std::string>>
+owned(const std::vector<std::pair<std::string, std::string_view>>& members) {
+  std::vector<std::pair<std::string, std::string>> copies;
+  for (const auto& [name, bytes] : members)
+    copies.emplace_back(name, std::string(bytes));
+  return copies;
+}
+
 sdts::Grid grid_of(unsigned seed) {
   return sdts::quad_terrain(24, 18, seed, seed % 2 == 1);
 }
@@ -257,13 +266,13 @@ TEST_P(TarRecords, NameTheirMemberOrAreRefusedWithWhy) {
   // Bytes of their own allocation, so that a read past them is one past
   // the memory the sanitizers watch.
   const std::vector<char> bytes(tar.begin(), tar.end());
-  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::pair<std::string, std::string_view>> files;
   std::string why;
   EXPECT_EQ(archive::regular_members(std::string_view(bytes.data(), bytes.size()), files, why),
             c.err.empty());
   EXPECT_EQ(why, c.err);
   if (c.err.empty()) {
-    EXPECT_EQ(files, c.files);
+    EXPECT_EQ(owned(files), c.files);
   }
 }
 
@@ -381,11 +390,12 @@ TEST_P(SystemTar, ArchiveOfADeepFolderHoldsTheModules) {
   const RunResult run =
       run_process(dir.path(), {tar, "--format=" + GetParam(), "-cf", "q.tar", "downloads"}, "");
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  std::vector<std::pair<std::string, std::string>> files, expected;
+  std::vector<std::pair<std::string, std::string_view>> files, expected;
   std::string why;
-  EXPECT_TRUE(archive::regular_members(dir.read("q.tar"), files, why)) << why;
-  ASSERT_TRUE(archive::regular_members(
-      sdts::tar_archive(transfer_members(grid_of(1), "7018", true, true)), expected, why));
+  const std::string made = dir.read("q.tar");
+  const std::string ours = sdts::tar_archive(transfer_members(grid_of(1), "7018", true, true));
+  EXPECT_TRUE(archive::regular_members(made, files, why)) << why;
+  ASSERT_TRUE(archive::regular_members(ours, expected, why));
   std::sort(files.begin(), files.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(files, expected);

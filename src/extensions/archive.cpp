@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 #include <zlib.h>
 
@@ -193,6 +195,22 @@ std::string archive::stem(const std::string& path) {
   return stem.empty() ? "transfer" : stem;  // ".tar.gz" names no transfer of its own
 }
 
+namespace {
+
+// The size a gzip stream's trailer gives for the bytes of its last member,
+// modulo 4 GiB: its last four bytes, least significant first; 0 for a
+// stream too short to hold one.
+std::size_t trailer_size(std::string_view gzip) {
+  if (gzip.size() < 18)
+    return 0;
+  std::size_t size = 0;
+  for (std::size_t k = 1; k <= 4; ++k)
+    size = size << 8 | static_cast<unsigned char>(gzip[gzip.size() - k]);
+  return size;
+}
+
+}  // namespace
+
 bool archive::gunzip(std::string_view gzip, std::size_t limit, std::string& bytes,
                      std::string& why) {
   bytes.clear();
@@ -207,21 +225,30 @@ bool archive::gunzip(std::string_view gzip, std::size_t limit, std::string& byte
   }
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
   stream.avail_in = static_cast<uInt>(std::min<std::size_t>(gzip.size(), UINT32_MAX));
-  std::string chunk(std::size_t{1} << 20, '\0');
+  // The bytes are inflated in place, into room for what the gzip trailer
+  // says the stream holds (at most `limit` and one byte more, so that a
+  // stream that holds more is found out), grown when it holds more.
+  const std::size_t room = limit < SIZE_MAX ? limit + 1 : limit;
+  std::size_t produced = 0;
+  bytes.resize(std::min(std::max<std::size_t>(trailer_size(gzip) + 1, 4096), room));
   int status = Z_OK;
   while (status == Z_OK) {
-    stream.next_out = reinterpret_cast<Bytef*>(&chunk[0]);
-    stream.avail_out = static_cast<uInt>(chunk.size());
+    if (produced == bytes.size())
+      bytes.resize(std::min(bytes.size() * 2, std::max(room, bytes.size() + 1)));
+    stream.next_out = reinterpret_cast<Bytef*>(&bytes[produced]);
+    stream.avail_out =
+        static_cast<uInt>(std::min<std::size_t>(bytes.size() - produced, UINT32_MAX));
+    const uInt offered = stream.avail_out;
     status = inflate(&stream, Z_NO_FLUSH);
-    const std::size_t produced = chunk.size() - stream.avail_out;
-    if (bytes.size() + produced > limit) {
+    const std::size_t made = offered - stream.avail_out;
+    produced += made;
+    if (produced > limit) {
       status = Z_MEM_ERROR;
       break;
     }
-    bytes.append(chunk, 0, produced);
     if (status == Z_BUF_ERROR && stream.avail_in == 0)
       break;  // the stream ends before its end
-    if (status == Z_OK && produced == 0 && stream.avail_in == 0)
+    if (status == Z_OK && made == 0 && stream.avail_in == 0)
       break;
     // A gzip file may be several members one after another: each inflates
     // in turn.
@@ -230,8 +257,10 @@ bool archive::gunzip(std::string_view gzip, std::size_t limit, std::string& byte
       status = Z_OK;
   }
   inflateEnd(&stream);
-  if (status == Z_STREAM_END)
+  if (status == Z_STREAM_END) {
+    bytes.resize(produced);
     return true;
+  }
   why = status == Z_MEM_ERROR    ? "it inflates to more than such an archive can hold"
         : status == Z_DATA_ERROR ? "corrupt gzip data"
                                  : "the gzip data ends early";
@@ -240,7 +269,7 @@ bool archive::gunzip(std::string_view gzip, std::size_t limit, std::string& byte
 }
 
 bool archive::regular_members(std::string_view tar,
-                              std::vector<std::pair<std::string, std::string>>& files,
+                              std::vector<std::pair<std::string, std::string_view>>& files,
                               std::string& why) {
   files.clear();
   std::size_t at = 0;
@@ -310,7 +339,7 @@ bool archive::regular_members(std::string_view tar,
             return false;
           }
         }
-        files.emplace_back(name, std::string(data));
+        files.emplace_back(name, data);
       }
     }
     pending = Pending();  // they were this member's
@@ -339,12 +368,13 @@ bool archive::hold_as_folder(const std::string& path, std::string& why) {
     }
     bytes.swap(tar);
   }
-  std::vector<std::pair<std::string, std::string>> members;
-  if (!regular_members(bytes, members, why)) {
+  // The members are held as parts of the archive's bytes, which they keep.
+  const auto tar = std::make_shared<const std::string>(std::move(bytes));
+  std::vector<std::pair<std::string, std::string_view>> members;
+  if (!regular_members(*tar, members, why)) {
     why = path + ": " + why;
     return false;
   }
-  std::string().swap(bytes);  // the members hold the bytes now
-  files::hold_folder(path, std::move(members));
+  files::hold_folder(path, tar, std::move(members));
   return true;
 }

@@ -28,7 +28,7 @@ std::string stem(const std::string& path);
 bool gunzip(std::string_view gzip, std::size_t limit, std::string& bytes, std::string& why);
 
 // The regular files of a tar archive, each as its name (the last part of
-// its path) and its bytes. The path is the header's, joined to its prefix
+// its path) and its bytes, a part of `tar`. The path is the header's, joined to its prefix
 // in the POSIX ustar form, or where the header cannot hold it the one a GNU
 // long-name record or a POSIX extended header gives ahead of the member
 // (whose size it may give too). Links, devices, folders, global extended
@@ -37,7 +37,8 @@ bool gunzip(std::string_view gzip, std::size_t limit, std::string& bytes, std::s
 // is damaged, a member runs past the end of the archive, a long name or
 // extended header is followed by no member, the archive ends before its
 // closing blocks, or two files have one name.
-bool regular_members(std::string_view tar, std::vector<std::pair<std::string, std::string>>& files,
+bool regular_members(std::string_view tar,
+                     std::vector<std::pair<std::string, std::string_view>>& files,
                      std::string& why);
 
 // Reads the archive at `path` and holds its regular members in memory as

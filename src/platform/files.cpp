@@ -17,17 +17,23 @@ namespace {
 
 constexpr std::size_t kInputBufferSize = std::size_t(1) << 16;
 
+// A file of a folder held in memory: its bytes, part of a buffer it shares.
+struct HeldFile {
+  std::shared_ptr<const std::string> buffer;
+  std::string_view bytes;
+};
+
 // The folders held in memory, each a map of its files' names to their bytes.
-using HeldFolder = std::map<std::string, std::shared_ptr<const std::string>>;
+using HeldFolder = std::map<std::string, HeldFile>;
 std::map<std::string, HeldFolder> g_held_folders;
 
-// The bytes of a file of a folder held in memory, or null.
-std::shared_ptr<const std::string> held_file(const std::string& path) {
+// A file of a folder held in memory, or null.
+const HeldFile* held_file(const std::string& path) {
   const auto folder = g_held_folders.find(paths::folder_of(path));
   if (folder == g_held_folders.end())
     return nullptr;
   const auto file = folder->second.find(paths::name_of(path));
-  return file == folder->second.end() ? nullptr : file->second;
+  return file == folder->second.end() ? nullptr : &file->second;
 }
 
 }  // namespace
@@ -36,8 +42,18 @@ void files::hold_folder(const std::string& folder,
                         std::vector<std::pair<std::string, std::string>> files) {
   HeldFolder& held = g_held_folders[folder];
   held.clear();
-  for (auto& [name, bytes] : files)
-    held[name] = std::make_shared<const std::string>(std::move(bytes));
+  for (auto& [name, bytes] : files) {
+    auto buffer = std::make_shared<const std::string>(std::move(bytes));
+    held[name] = {buffer, *buffer};
+  }
+}
+
+void files::hold_folder(const std::string& folder, std::shared_ptr<const std::string> bytes,
+                        std::vector<std::pair<std::string, std::string_view>> files) {
+  HeldFolder& held = g_held_folders[folder];
+  held.clear();
+  for (const auto& [name, part] : files)
+    held[name] = {bytes, part};
 }
 
 void files::let_go_folder(const std::string& folder) {
@@ -101,9 +117,11 @@ bool files::InputFile::open(const char* name) {
   error_ = 0;
   if (!buffer_)
     buffer_.reset(new unsigned char[kInputBufferSize]);
-  if ((memory_ = held_file(name))) {
-    next_ = reinterpret_cast<const unsigned char*>(memory_->data());
-    end_ = next_ + memory_->size();
+  if (const HeldFile* held = held_file(name)) {
+    memory_ = held->buffer;
+    held_ = held->bytes;
+    next_ = reinterpret_cast<const unsigned char*>(held_.data());
+    end_ = next_ + held_.size();
     open_error_ = 0;
     return true;
   }
@@ -114,7 +132,7 @@ bool files::InputFile::open(const char* name) {
 
 long long files::InputFile::size() const {
   if (memory_)
-    return static_cast<long long>(memory_->size());
+    return static_cast<long long>(held_.size());
   return fd_ >= 0 ? file_system::size_of(fd_) : -1;
 }
 
@@ -122,8 +140,8 @@ bool files::InputFile::rewind() {
   at_end_ = false;
   error_ = 0;
   if (memory_) {
-    next_ = reinterpret_cast<const unsigned char*>(memory_->data());
-    end_ = next_ + memory_->size();
+    next_ = reinterpret_cast<const unsigned char*>(held_.data());
+    end_ = next_ + held_.size();
     return true;
   }
   if (fd_ >= 0 && file_system::rewind(fd_)) {
@@ -139,6 +157,7 @@ void files::InputFile::close() {
     file_system::close(fd_);
   fd_ = -1;
   memory_.reset();
+  held_ = {};
   next_ = end_ = nullptr;
 }
 

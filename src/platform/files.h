@@ -97,7 +97,8 @@ private:
   std::string_view read_ahead(std::size_t at_least);
 
   int fd_ = -1;
-  std::shared_ptr<const std::string> memory_;  // a file of a folder held in memory
+  std::shared_ptr<const std::string> memory_;  // the buffer of a file of a folder held in memory
+  std::string_view held_;                      // that file's bytes in it
   std::unique_ptr<unsigned char[]> buffer_;
   const unsigned char* next_ = nullptr;
   const unsigned char* end_ = nullptr;
@@ -226,6 +227,10 @@ bool read_whole(const std::string& path, std::size_t limit, std::string& bytes);
 // read as files on disk are (InputFile, kind_of, names_in, read_whole)
 // until it is let go. A folder of that path on disk is hidden meanwhile.
 void hold_folder(const std::string& folder, std::vector<std::pair<std::string, std::string>> files);
+// The same for files that are parts of one buffer, `bytes`, which is held as
+// long as any of them is (the members of an archive, in the tar inflated).
+void hold_folder(const std::string& folder, std::shared_ptr<const std::string> bytes,
+                 std::vector<std::pair<std::string, std::string_view>> files);
 void let_go_folder(const std::string& folder);
 bool is_held_folder(const std::string& folder);
 
