@@ -160,6 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "q.tgz",
                     ""},
+        // The trailer gives the size of the last member alone: 100 bytes of
+        // what inflates to some 30 KB.
+        ArchiveCase{{"gzip of a large member and a small one"},
+                    [] {
+                      const std::string tar =
+                          sdts::tar_archive(transfer_members(grid_of(1), "7018", true, true));
+                      return sdts::gzipped(tar.substr(0, tar.size() - 100)) +
+                             sdts::gzipped(tar.substr(tar.size() - 100));
+                    },
+                    "q.tgz",
+                    ""},
         ArchiveCase{{"without its closing blocks"},
                     [] {
                       const std::string tar =
