@@ -375,6 +375,33 @@ TEST(DemArchive, IsReadAsTheDemItHolds) {
   }
 }
 
+// A DEM named otherwise (as a text file, or with no extension) is told by
+// its A record, in the single form and in a batch, its image named after
+// it; a text file that is none is still no transfer.
+TEST(DemByItsContents, IsReadAsTheDemItIs) {
+  TempDir dir;
+  dir.write("lakeview.txt", small_dem());
+  dir.write("lakeview", dem::file(dem::from_grid(land(), kWest, kNorth, 30, 30), true));
+  dir.write("notes.txt", std::string(2048, 'x'));
+  const sdts::Grid quad = bounded(land());
+  const std::string expected = dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
+                                              sdts::cel0_module(quad, sdts::Layout::reused_leader));
+  for (const auto& [words, image] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"lakeview.txt"}, "lakeview.tga"},
+           {{"lakeview", "q.tga"}, "q.tga"},
+           {{"--output-dir", "out", "lakeview"}, "out/lakeview.tga"}}) {
+    std::vector<std::string> argv = {KALVERON_EXE};
+    argv.insert(argv.end(), words.begin(), words.end());
+    const RunResult run = run_process(dir.path(), argv, "", 30000);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(dir.read(image) == expected) << image;
+  }
+  const RunResult none = run_process(dir.path(), {KALVERON_EXE, "notes.txt"}, "", 30000);
+  EXPECT_EQ(none.exit_status, 1);
+  EXPECT_EQ(none.err.find("kalveron: notes.txt: not a catalog/directory module"), 0u) << none.err;
+  EXPECT_FALSE(dir.exists("notes.tga"));
+}
+
 // One batch of a DEM, an SRTM tile and an SDTS transfer gives each its image,
 // named after its file or folder.
 TEST(MixedBatch, GivesEachKindItsImage) {

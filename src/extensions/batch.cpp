@@ -24,7 +24,7 @@ using paths::in_folder;
 
 std::string batch::image_name(const std::string& transfer) {
   if (archive::is_archive_name(transfer) || srtm::is_tile_name(transfer) ||
-      usgs_dem::is_dem_name(transfer))
+      usgs_dem::is_dem(transfer))
     return archive::stem(transfer) + ".tga";
   if (files::kind_of(transfer) == files::Kind::regular)  // a catalog module
     return named_conversion::folder_name(paths::folder_of(transfer)) + ".tga";

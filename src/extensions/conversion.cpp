@@ -37,7 +37,7 @@ bool find_quad(Quad& quad) {
     return true;
   }
   const std::string member =
-      usgs_dem::is_dem_name(transfer) ? transfer : usgs_dem::member_of(transfer);
+      usgs_dem::is_dem(transfer) ? transfer : usgs_dem::member_of(transfer);
   if (member.empty())
     return named_conversion::find_transfer(transfer, quad.modules);
   quad.dem = std::make_unique<usgs_dem::Dem>();

@@ -98,7 +98,7 @@ scene::Drawn named_conversion::drawn(const kalveron& conversion, const std::stri
 std::string named_conversion::default_image(const std::string& transfer,
                                             const std::string& prefix) {
   if (archive::is_archive_name(transfer) || srtm::is_tile_name(transfer) ||
-      usgs_dem::is_dem_name(transfer))
+      usgs_dem::is_dem(transfer))
     return archive::stem(transfer) + ".tga";
   if (files::kind_of(transfer) == files::Kind::folder)
     return folder_name(transfer) + ".tga";

@@ -240,6 +240,23 @@ bool usgs_dem::is_dem_name(const std::string& path) {
   return ends_with(name, ".dem") || ends_with(name, ".dem.gz");
 }
 
+bool usgs_dem::is_dem(const std::string& path) {
+  if (is_dem_name(path))
+    return true;
+  const std::string name = lower(path);
+  if (ends_with(name, ".ddf") || archive::is_archive_name(path) || srtm::is_tile_name(path))
+    return false;
+  files::InputFile file;
+  if (!file.open(path.c_str()))
+    return false;
+  const std::string_view a = file.peek(1024).substr(0, 1024);
+  int system = 0, zone = 0, sides = 0;
+  double dx = 0;
+  return a.size() == 1024 && whole_number(a, 157, 6, system) && whole_number(a, 163, 6, zone) &&
+         whole_number(a, 541, 6, sides) && number(a, 817, 12, dx) && system >= 0 && system <= 2 &&
+         sides == 4 && dx > 0;
+}
+
 std::string usgs_dem::member_of(const std::string& path) {
   std::string why;
   if (!archive::is_archive_name(path) ||

@@ -20,6 +20,12 @@ namespace usgs_dem {
 // Whether a name is a DEM's: it ends in .dem or .dem.gz, in either case.
 bool is_dem_name(const std::string& path);
 
+// Whether `path` is a DEM: named as one, or a file of another name (no
+// module's .ddf, no archive's, no tile's) whose first record is an A record:
+// its planimetric system, zone, four sides and resolution where the A
+// record has them.
+bool is_dem(const std::string& path);
+
 struct Dem {
   // The grid: the rectangle that bounds every profile, rows from the north,
   // one column a profile, void (NaN) where no profile has a cell.
