@@ -603,14 +603,6 @@ TEST(Output, FullDiskIsReported) {
   EXPECT_TRUE(ends_with_closing(run.out)) << run.out;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KALVERON_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KALVERON_UNDER_ASAN 1
-#endif
-#endif
-
 // The grids are made once the cel0 module has shown that it can hold them;
 // under a limit of 30 MB the three grids of 3000 x 3000 (54 MB) cannot be.
 TEST(Memory, GridsThatDoNotFitAreReported) {

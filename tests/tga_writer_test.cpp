@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "converter/byte_sink.h"
+#include "converter/tga.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -81,6 +83,33 @@ TEST(TgaWriter, PixelsOfAnImageOfSeveralMegabytesAreEachInTheirPlace) {
 TEST(TgaWriter, NoRowsIsTheHeaderAlone) {
   const std::string file = tga_of({}, 5);
   EXPECT_EQ(file, Bytes().bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 24, 0}).str());
+}
+
+// The pixels go out in blocks: rows that end exactly at a block's end, rows
+// that straddle it, and rows wider than a block, each pixel where the TGA
+// puts it (the southern row first) and the file whole.
+TEST(TgaBlocks, EveryRowWhereverTheBlocksEnd) {
+  const int row_bytes_at_block = static_cast<int>((tga::kBlockBytes - tga::kHeaderBytes) / 3);
+  for (const int cols : {1, 7, row_bytes_at_block, row_bytes_at_block + 1, 60000}) {
+    const int rows = cols > 1000 ? 5 : 200000 / cols;
+    std::vector<std::vector<std::uint16_t>> cells(static_cast<std::size_t>(rows));
+    std::vector<const std::uint16_t*> pointers;
+    for (int i = 0; i < rows; ++i) {
+      for (int j = 0; j < cols; ++j)
+        cells[i].push_back(static_cast<std::uint16_t>((i * 7919 + j * 104729) % 60001));
+      pointers.push_back(cells[i].data());
+    }
+    StringSink sink;
+    tga::write(sink, HeightRows{pointers.data(), rows, cols});
+    const std::string& tga = sink.bytes();
+    ASSERT_EQ(tga.size(), tga_layout::file_size(rows, cols)) << cols;
+    long wrong = 0;
+    for (int i = 0; i < rows; ++i)  // rows[0] is the southern row, the picture's bottom
+      for (int j = 0; j < cols; ++j)
+        wrong +=
+            tga_layout::height(tga_layout::pixel(tga, rows, cols, rows - 1 - i, j)) != cells[i][j];
+    EXPECT_EQ(wrong, 0) << cols;
+  }
 }
 
 }  // namespace

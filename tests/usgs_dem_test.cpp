@@ -118,6 +118,28 @@ std::string small_dem() {
   return dem::file(dem::from_grid(land(), kWest, kNorth, 30, 30), false);
 }
 
+// A gzipped DEM whose trailer claims 200 MiB takes no memory for them: under
+// a limit of 60 MB it is refused as the corrupt stream it is.
+TEST(DamagedDem, WhoseGzipTrailerLiesTakesNoMemoryForIt) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a memory limit is set by the POSIX shell's ulimit";
+#elif defined(KALVERON_UNDER_ASAN)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  TempDir dir;
+  std::string gzip = gzip_file(small_dem());
+  gzip.replace(gzip.size() - 4, 4, std::string("\0\0\x80\x0C", 4));  // 200 MiB, least first
+  dir.write("q.dem.gz", gzip);
+  const RunResult run = run_process(
+      dir.path(),
+      {"/bin/sh", "-c", std::string("ulimit -v 60000 && exec ") + KALVERON_EXE + " q.dem.gz"}, "",
+      30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: q.dem.gz: corrupt gzip data\n");
+  EXPECT_FALSE(dir.exists("q.tga"));
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedDem,
     ::testing::Values(

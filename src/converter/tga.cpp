@@ -46,7 +46,7 @@ void tga::write_pixels(ByteSink& sink, const HeightRows& heights) {
   for (int i = 0; i < heights.row_count; ++i) {
     pack(heights.rows[i], width, block.get() + held);
     held += row_bytes;
-    if (held >= block_end) {
+    while (held >= block_end) {  // more than once for a row wider than a block
       sink.put(block.get(), block_end);
       std::memmove(block.get(), block.get() + block_end, held - block_end);
       held -= block_end;

@@ -227,10 +227,16 @@ bool archive::gunzip(std::string_view gzip, std::size_t limit, std::string& byte
   stream.avail_in = static_cast<uInt>(std::min<std::size_t>(gzip.size(), UINT32_MAX));
   // The bytes are inflated in place, into room for what the gzip trailer
   // says the stream holds (at most `limit` and one byte more, so that a
-  // stream that holds more is found out), grown when it holds more.
+  // stream that holds more is found out, and at most 64 bytes a byte of the
+  // stream, more than the modules and elevations deflate to, so that a
+  // trailer that lies takes little), grown when it holds more.
   const std::size_t room = limit < SIZE_MAX ? limit + 1 : limit;
+  constexpr std::size_t kLikelyPerByte = 64;
+  const std::size_t guess =
+      std::min(trailer_size(gzip), std::max(gzip.size(), std::size_t{1} << 14) * kLikelyPerByte) +
+      1;
   std::size_t produced = 0;
-  bytes.resize(std::min(std::max<std::size_t>(trailer_size(gzip) + 1, 4096), room));
+  bytes.resize(std::min(std::max<std::size_t>(guess, 4096), room));
   int status = Z_OK;
   while (status == Z_OK) {
     if (produced == bytes.size())

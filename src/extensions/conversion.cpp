@@ -36,8 +36,7 @@ bool find_quad(Quad& quad) {
     quad.modules.ldef = transfer;  // the file read, which no output may replace
     return true;
   }
-  const std::string member =
-      usgs_dem::is_dem(transfer) ? transfer : usgs_dem::member_of(transfer);
+  const std::string member = usgs_dem::is_dem(transfer) ? transfer : usgs_dem::member_of(transfer);
   if (member.empty())
     return named_conversion::find_transfer(transfer, quad.modules);
   quad.dem = std::make_unique<usgs_dem::Dem>();
@@ -87,7 +86,9 @@ bool find_quads(const Request& request, std::vector<Quad>& quads, std::string& i
   }
   // The quads share the first one's coordinate system, or are refused.
   return !(request.world && several) ||
-         world_file::describes(quads[0].place, quads[0].modules.xref);
+         world_file::describes(quads[0].place, quads[0].modules.xref.empty()
+                                                   ? quads[0].transfer
+                                                   : quads[0].modules.xref);
 }
 
 // The outputs checked against every file the quads are read from.

@@ -21,6 +21,16 @@
 #include "sdts_writer.h"
 #include "tga_layout.h"
 
+// Defined in a build with AddressSanitizer, which reserves more address
+// space than a test's memory limit allows.
+#if defined(__SANITIZE_ADDRESS__)
+#define KALVERON_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALVERON_UNDER_ASAN 1
+#endif
+#endif
+
 namespace testing_support {
 
 // Builds binary fixtures from readable pieces: text, single bytes, 16-bit
