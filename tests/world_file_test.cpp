@@ -310,22 +310,32 @@ TEST(UnplacedInput, ADemTheWorldFileCannotPlaceIsRefused) {
   dem::File no_datum = dem::from_grid(land, 399990, 4399980, 30, 30);
   no_datum.datum = 0;
   dir.write("nd.dem", dem::file(no_datum, false));
+  dem::File east = dem::from_grid(land, 399990 + 29 * 30, 4399980, 30, 30);
+  east.datum = 0;
+  dir.write("nd-east.dem", dem::file(east, false));
   const struct {
-    const char* dem;
+    std::vector<std::string> words;
     std::string err;
   } cases[] = {
-      {"sp.dem", "kalveron: sp.dem: a DEM whose ground coordinates are neither UTM nor "
-                 "arc-seconds; --world-file places neither; nothing was written\n"},
-      {"nd.dem", "kalveron: nd.dem: the datum datum 0, where --world-file names NAD27, NAD83 and "
-                 "WGS84; nothing was written\n"},
+      {{"sp.dem", "q.png"},
+       "kalveron: sp.dem: a DEM whose ground coordinates are neither UTM nor "
+       "arc-seconds; --world-file places neither; nothing was written\n"},
+      {{"nd.dem", "q.png"},
+       "kalveron: nd.dem: the datum datum 0, where --world-file names NAD27, "
+       "NAD83 and WGS84; nothing was written\n"},
+      {{"--mosaic", "q.png", "nd.dem", "nd-east.dem"},
+       "kalveron: nd.dem: the datum datum 0, where --world-file names NAD27, NAD83 and WGS84; "
+       "nothing was written\n"},
   };
   for (const auto& c : cases) {
-    const RunResult run = convert(dir, {"--world-file", c.dem, "q.png"});
-    EXPECT_EQ(run.exit_status, 1) << c.dem;
+    std::vector<std::string> words = {"--world-file"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const RunResult run = convert(dir, words);
+    EXPECT_EQ(run.exit_status, 1) << c.words[0];
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
     for (const char* file : {"q.png", "q.pgw", "q.prj"})
-      EXPECT_FALSE(dir.exists(file)) << c.dem << " " << file;
+      EXPECT_FALSE(dir.exists(file)) << c.words[0] << " " << file;
   }
 }
 
