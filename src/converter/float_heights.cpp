@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "converter/cell_values.h"
+#include "platform/processor.h"
 
 // x86-64 only: on 32-bit x86 the plain loop's doubles may be the x87's
 // extended ones, which the vectors' are not.
@@ -78,7 +79,7 @@ __attribute__((target("avx2"))) void map_avx2(const float* elevations, std::size
 }  // namespace
 
 bool float_heights::has_vectors() {
-  return __builtin_cpu_supports("avx2");
+  return processor::has_avx2();
 }
 
 void float_heights::map_vector(const float* elevations, std::size_t count, std::uint16_t* to,

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "converter/cell_values.h"
+#include "platform/processor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -237,18 +238,18 @@ __attribute__((target("avx2"))) void fill_avx2(const float* from, long count, fl
 
 std::vector<float_values::FillPath> float_values::fill_paths() {
   std::vector<FillPath> paths;
-  if (__builtin_cpu_supports("avx2"))
+  if (processor::has_avx2())
     paths.push_back({"AVX2", fill_avx2});
-  if (__builtin_cpu_supports("ssse3"))
+  if (processor::has_ssse3())
     paths.push_back({"SSSE3", fill_ssse3});
   return paths;
 }
 
 std::vector<float_values::Path> float_values::vector_paths() {
   std::vector<Path> paths;
-  if (__builtin_cpu_supports("avx2"))
+  if (processor::has_avx2())
     paths.push_back({"AVX2", keep_avx2});
-  if (__builtin_cpu_supports("ssse3"))
+  if (processor::has_ssse3())
     paths.push_back({"SSSE3", keep_ssse3});
   return paths;
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "converter/cell_values.h"
+#include "platform/processor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -132,7 +133,7 @@ __attribute__((target("avx2"))) bool sums_give_the_table_avx2(const heights16::T
 }
 
 bool sums_give_the_table(const heights16::Table& table) {
-  return __builtin_cpu_supports("avx2") && sums_give_the_table_avx2(table);
+  return processor::has_avx2() && sums_give_the_table_avx2(table);
 }
 
 __attribute__((target("avx2"))) void map_gathers_avx2(const std::int16_t* raw, std::size_t count,
@@ -200,7 +201,7 @@ __attribute__((target("avx2"))) void map_sums_avx2(const std::int16_t* raw, std:
 
 std::vector<heights16::Path> heights16::vector_paths() {
   std::vector<Path> paths;
-  if (__builtin_cpu_supports("avx2")) {
+  if (processor::has_avx2()) {
     paths.push_back({"AVX2 sums", map_sums_avx2});
     paths.push_back({"AVX2 gathers", map_gathers_avx2});
   }

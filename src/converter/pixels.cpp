@@ -9,6 +9,7 @@
 #include "converter/pixels.h"
 
 #include "converter/cell_values.h"
+#include "platform/processor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -122,9 +123,9 @@ __attribute__((target("avx2"))) std::uint8_t* pack_avx2(const std::uint16_t* row
 
 std::vector<pixels::Path> pixels::vector_paths() {
   std::vector<Path> paths;
-  if (__builtin_cpu_supports("avx2"))
+  if (processor::has_avx2())
     paths.push_back({"AVX2", pack_avx2});
-  if (__builtin_cpu_supports("ssse3"))
+  if (processor::has_ssse3())
     paths.push_back({"SSSE3", pack_ssse3});
   return paths;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "converter/cell_values.h"
+#include "platform/processor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -99,9 +100,9 @@ __attribute__((target("avx2"))) void keep_avx2(const std::uint8_t* values, int c
 
 std::vector<values16::Path> values16::vector_paths() {
   std::vector<Path> paths;
-  if (__builtin_cpu_supports("avx2"))
+  if (processor::has_avx2())
     paths.push_back({"AVX2", keep_avx2});
-  if (__builtin_cpu_supports("sse2"))
+  if (processor::has_sse2())
     paths.push_back({"SSE2", keep_sse2});
   return paths;
 }
