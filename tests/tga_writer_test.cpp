@@ -96,7 +96,7 @@ TEST(TgaBlocks, EveryRowWhereverTheBlocksEnd) {
     std::vector<const std::uint16_t*> pointers;
     for (int i = 0; i < rows; ++i) {
       for (int j = 0; j < cols; ++j)
-        cells[i].push_back(static_cast<std::uint16_t>((i * 7919 + j * 104729) % 60001));
+        cells[i].push_back(static_cast<std::uint16_t>((i * 7919LL + j * 104729LL) % 60001));
       pointers.push_back(cells[i].data());
     }
     StringSink sink;
