@@ -304,23 +304,31 @@ TEST(DemMosaic, BesideAnSdtsTransferIsTheImageOfTheWhole) {
       if (j <= last)
         expected.at(i, j) = whole.at(i, j);
     }
-  TempDir dir;
-  ASSERT_TRUE(dir.make_folder("7018"));
-  sdts::Place place;
-  place.easting = static_cast<long>(kWest);
-  place.northing = static_cast<long>(kNorth);
-  place.zone = 13;
-  place.datum = "NAX";
-  ASSERT_TRUE(sdts::write_placed_transfer(dir.file("7018/7018"), west.rows, west.cols,
-                                          sdts::cel0_module(west, sdts::Layout::reused_leader), 30,
-                                          "METERS", place));
-  dir.write("e.dem", dem::file(dem::from_grid(east, kWest + 120 * 30, kNorth, 30, 30), false));
-  const RunResult run =
-      run_process(dir.path(), {KALVERON_EXE, "--mosaic", "m.tga", "7018", "e.dem"}, "", 30000);
-  ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_TRUE(dir.read("m.tga") ==
-              dialogue_image(sdts::ldef_module(expected.rows, expected.cols),
-                             sdts::cel0_module(expected, sdts::Layout::reused_leader)));
+  // The transfer's datum as its XREF module codes it (NAX) or by its name
+  // (NAD27), the DEM's by the A record's number.
+  for (const auto& [xref_datum, dem_datum] :
+       std::vector<std::pair<std::string, int>>{{"NAX", 4}, {"NAD27", 1}}) {
+    TempDir dir;
+    ASSERT_TRUE(dir.make_folder("7018"));
+    sdts::Place place;
+    place.easting = static_cast<long>(kWest);
+    place.northing = static_cast<long>(kNorth);
+    place.zone = 13;
+    place.datum = xref_datum;
+    ASSERT_TRUE(sdts::write_placed_transfer(dir.file("7018/7018"), west.rows, west.cols,
+                                            sdts::cel0_module(west, sdts::Layout::reused_leader),
+                                            30, "METERS", place));
+    dem::File beside = dem::from_grid(east, kWest + 120 * 30, kNorth, 30, 30);
+    beside.datum = dem_datum;
+    dir.write("e.dem", dem::file(beside, false));
+    const RunResult run =
+        run_process(dir.path(), {KALVERON_EXE, "--mosaic", "m.tga", "7018", "e.dem"}, "", 30000);
+    ASSERT_EQ(run.exit_status, 0) << xref_datum << ": " << run.err;
+    EXPECT_TRUE(dir.read("m.tga") ==
+                dialogue_image(sdts::ldef_module(expected.rows, expected.cols),
+                               sdts::cel0_module(expected, sdts::Layout::reused_leader)))
+        << xref_datum;
+  }
 }
 
 struct RefusedMosaicCase : NamedCase {

@@ -16,6 +16,15 @@ using mosaic_quad::unit_of;
 
 namespace {
 
+// Whether two zones are one, however each is written ("12", "012").
+bool same_zone(const std::string& a, const std::string& b) {
+  const auto number = [](const std::string& zone) {
+    const std::size_t first = zone.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : zone.substr(first);
+  };
+  return number(a) == number(b);
+}
+
 // Whole cells apart, and no further than an image is wide.
 bool whole_cells(double metres, double cell, long& cells) {
   const double exact = metres / cell;
@@ -152,7 +161,8 @@ bool mosaic_quad::place_quads(std::vector<Quad>& quads, long& rows, long& cols) 
   for (Quad& quad : quads) {
     const char* a = first.transfer.c_str();
     const char* b = quad.transfer.c_str();
-    if (quad.place.zone != first.place.zone || quad.place.datum != first.place.datum) {
+    if (!same_zone(quad.place.zone, first.place.zone) ||
+        transfer::datum_name(quad.place.datum) != transfer::datum_name(first.place.datum)) {
       diagnostics::error("%s and %s: UTM zone %s %s and zone %s %s; a mosaic lies in one", a, b,
                          first.place.zone.c_str(), transfer::datum_name(first.place.datum).c_str(),
                          quad.place.zone.c_str(), transfer::datum_name(quad.place.datum).c_str());
