@@ -16,6 +16,7 @@
 
 #include "extensions/conversion.h"
 #include "failing_allocations.h"
+#include "hgt_writer.h"
 #include "platform/files.h"
 #include "sdts_writer.h"
 #include "test_support.h"
@@ -745,5 +746,33 @@ INSTANTIATE_TEST_SUITE_P(Moments, KilledRun,
                                   "WhileWritingOutput" + std::to_string(test.param.writing);
                          });
 #endif
+
+// A quad or a tile without a valid cell: its image is all void, and says so
+// (exit status 1); its scene, which would draw nothing, is refused and
+// nothing is written.
+TEST(NoValidCell, TheImageIsAllVoidAndSaidSoTheSceneIsRefused) {
+  TempDir dir;
+  dir.write("N10E010.hgt", hgt::tile(sdts::Grid(1201, 1201, hgt::kVoid)));
+  dir.make_folder("q");
+  ASSERT_TRUE(sdts::write_transfer(
+      dir.file("q/7018"), 30, 20,
+      sdts::cel0_module(sdts::Grid(30, 20, sdts::kVoid), sdts::Layout::own_leaders), 30, "METERS"));
+  for (const char* input : {"N10E010.hgt", "q"}) {
+    const RunResult image = run_process(dir.path(), {KALVERON_EXE, input, "v.png"}, "", 30000);
+    EXPECT_EQ(image.exit_status, 1) << input;
+    EXPECT_EQ(image.err, std::string("kalveron: ") + input +
+                             ": no cell holds a valid elevation; the image is all void\n");
+    EXPECT_TRUE(dir.exists("v.png")) << input;
+    const RunResult scene =
+        run_process(dir.path(), {KALVERON_EXE, "--scene", "v.pov", input, "w.png"}, "", 30000);
+    EXPECT_EQ(scene.exit_status, 1) << input;
+    EXPECT_EQ(scene.err, "kalveron: v.pov: no cell holds a valid elevation, and a scene of none "
+                         "draws nothing; nothing was written\n");
+    for (const char* file : {"w.png", "v.pov", "v-surface.tga", "v-mask.pgm"})
+      EXPECT_FALSE(dir.exists(file)) << input << " " << file;
+    EXPECT_TRUE(hidden_files(dir.path()).empty()) << input;
+    std::remove(dir.file("v.png").c_str());
+  }
+}
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "extensions/mosaic_quad.h"
 #include "extensions/named_conversion.h"
 #include "extensions/scene.h"
+#include "extensions/surface.h"
 #include "extensions/transfer.h"
 #include "extensions/world_file.h"
 #include "platform/console.h"
@@ -128,6 +129,12 @@ void convert(const Request& request, std::vector<Quad>& quads, const std::string
   }
   if (diagnostics::run_stopped())
     return;
+  const scene::Drawn drawn = named_conversion::drawn(grid, image);
+  if (request.scene.empty() && !surface::Heights{drawn.heights.rows, drawn.heights.row_count,
+                                                 drawn.heights.cols, drawn.elevations16}
+                                    .any_valid())
+    diagnostics::warning("%s: no cell holds a valid elevation; the image is all void",
+                         quads.size() == 1 ? quads[0].transfer.c_str() : image.c_str());
   outputs::write_image(image, grid.heights());
   const transfer::Place place = mosaic::place_of_whole(quads);
   if (request.world && !diagnostics::run_stopped())
@@ -135,7 +142,7 @@ void convert(const Request& request, std::vector<Quad>& quads, const std::string
   if (!request.scene.empty() && !diagnostics::run_stopped()) {
     scene::Setting setting = mosaic::scene_setting(quads, rows, cols, place);
     setting.lowest_clamped = found.clamped_low > 0;
-    scene::write(named_conversion::drawn(grid, image), request.scene, setting);
+    scene::write(drawn, request.scene, setting);
   }
   if (!diagnostics::run_stopped())
     outputs::commit(written);  // the last step: nothing after it can fail

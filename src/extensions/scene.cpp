@@ -243,6 +243,12 @@ bool scene::write(const Drawn& drawn, const std::string& scene, const Setting& s
   // A 30 m quad's elevations tell its void and its lowest ground apart.
   const surface::Heights heights{drawn.heights.rows, drawn.heights.row_count, drawn.heights.cols,
                                  drawn.elevations16};
+  if (!heights.any_valid()) {
+    diagnostics::error("%s: no cell holds a valid elevation, and a scene of none draws nothing; "
+                       "nothing was written",
+                       scene.c_str());
+    return false;
+  }
   const Shape shape = shape_of(heights, setting.lowest_clamped);
   return write_surface(heights, files.surface) &&
          write_text(files.mask, surface::mask_pgm(heights)) &&

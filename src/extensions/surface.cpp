@@ -26,6 +26,14 @@ bool surface::Heights::valid(int row, int col) const {
   return rows[row][col] != kVoidHeight;
 }
 
+bool surface::Heights::any_valid() const {
+  for (int i = 0; i < row_count; ++i)
+    for (int j = 0; j < cols; ++j)
+      if (valid(i, j))
+        return true;
+  return false;
+}
+
 std::uint16_t surface::Heights::height(int row, int col) const {
   const std::uint16_t scaled = rows[row][col];
   return elevations && scaled > kHighestScaled ? 0 : scaled;

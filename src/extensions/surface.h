@@ -26,6 +26,7 @@ struct Heights {
 
   bool valid(int row, int col) const;
   std::uint16_t height(int row, int col) const;  // of a valid cell
+  bool any_valid() const;                        // whether a cell is valid
 };
 
 // The heights row by row, each void cell given the height of a valid cell
