@@ -444,4 +444,37 @@ TEST(GdalReading, AgreesWithTheTilesElevationsAndCorner) {
 }
 #endif
 
+// Several tiles named without --mosaic or --output-dir are refused with the
+// way to either, and no tile is replaced.
+TEST(SeveralTiles, WithoutMosaicOrOutputDirPointTheWay) {
+  TempDir dir;
+  const std::string tile = hgt::tile(sdts::Grid(1201, 1201, 1500));
+  dir.write("N39W105.hgt", tile);
+  dir.write("N39W106.hgt", tile);
+  dir.write("N39W105.hgt.zip", hgt::zip({{"N39W105.hgt", tile}}));
+  dir.write("N39W106.hgt.zip", hgt::zip({{"N39W106.hgt", tile}}));
+  const struct {
+    std::vector<std::string> words;
+    std::string err;
+  } cases[] = {
+      {{"N39W105.hgt", "N39W106.hgt", "out.png"},
+       "kalveron: N39W105.hgt: an SRTM tile or a USGS DEM, not the ldef module of LDEF CEL0 OUT; "
+       "nothing was written (to join tiles or DEMs into one image: kalveron --mosaic OUT.tga "
+       "TILE...; to convert each: kalveron --output-dir DIR TILE...)\n"},
+      {{"N39W105.hgt.zip", "N39W106.hgt.zip"},
+       "kalveron: N39W106.hgt.zip: an archive, which the image would replace; nothing was "
+       "written (to convert several transfers, name a folder for their images: kalveron "
+       "--output-dir DIR TRANSFER...)\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {KALVERON_EXE};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    const RunResult run = run_process(dir.path(), argv, "", 30000);
+    EXPECT_EQ(run.exit_status, 1) << c.words[0];
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(dir.exists("out.png"));
+    EXPECT_EQ(dir.read("N39W106.hgt.zip"), hgt::zip({{"N39W106.hgt", tile}}));
+  }
+}
+
 }  // namespace

@@ -59,6 +59,16 @@ bool find_quad(Quad& quad) {
 bool find_quads(const Request& request, std::vector<Quad>& quads, std::string& image) {
   const std::vector<std::string>& transfers = request.transfers;
   if (request.modules_named) {
+    if (srtm::is_tile_name(transfers[0]) || usgs_dem::is_dem(transfers[0])) {
+      // Three names of which the first is a tile or a DEM: several inputs,
+      // not the ldef and cel0 modules of a quad.
+      diagnostics::error("%s: an SRTM tile or a USGS DEM, not the ldef module of LDEF CEL0 OUT; "
+                         "nothing was written (to join tiles or DEMs into one image: kalveron "
+                         "--mosaic OUT.tga TILE...; to convert each: kalveron --output-dir DIR "
+                         "TILE...)",
+                         transfers[0].c_str());
+      return false;
+    }
     Quad quad;
     quad.transfer = transfers[0];
     transfer::find_beside(transfers[0], quad.modules);

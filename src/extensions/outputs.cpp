@@ -136,9 +136,11 @@ bool is_iso8211(std::string_view opening) {
   return opening[6] == 'L' || opening[6] == 'D' || opening[6] == 'R';
 }
 
+// A gzip stream, a tar archive, or a zip archive (an SRTM tile's).
 bool is_archive(std::string_view opening) {
   return opening.substr(0, 2) == "\x1F\x8B" ||
-         (opening.size() >= 262 && opening.substr(257, 5) == "ustar");
+         (opening.size() >= 262 && opening.substr(257, 5) == "ustar") ||
+         opening.substr(0, 4) == std::string_view("PK\x03\x04", 4);
 }
 
 const char* what_writes(outputs::Kind kind) {
