@@ -89,6 +89,18 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{
             {"3 arc-seconds"}, "N39W106.hgt", [] { return as_tile(land()); }, hgt::tile, 39, -106},
         ReadCase{{"1 arc-second"}, "N39W106.hgt", [] { return pattern(k1); }, hgt::tile, 39, -106},
+        ReadCase{{"a browser's copy of a zip"},
+                 "N39W106 (1).hgt.zip",
+                 [] { return pattern(k3); },
+                 [](const sdts::Grid& g) { return zip_of(g, "N39W106.hgt", true); },
+                 39,
+                 -106},
+        ReadCase{{"a version after an underscore"},
+                 "N39W106_v2.hgt",
+                 [] { return pattern(k3); },
+                 hgt::tile,
+                 39,
+                 -106},
         ReadCase{{"void cells south and east"},
                  "s13e034.hgt",
                  [] { return pattern(k3); },
@@ -245,6 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "tile.hgt",
                    [] { return hgt::tile(pattern(k3)); },
                    "tile.hgt: the name does not begin with the tile's south-west corner (as "
+                   "N39W106)"},
+        DamageCase{{"a corner run on by a digit"},
+                   "N39W1060.hgt",
+                   [] { return hgt::tile(pattern(k3)); },
+                   "N39W1060.hgt: the name does not begin with the tile's south-west corner (as "
                    "N39W106)"},
         DamageCase{{"zip cut short"},
                    "N39W106.hgt.zip",
@@ -474,6 +491,16 @@ TEST(SeveralTiles, WithoutMosaicOrOutputDirPointTheWay) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_FALSE(dir.exists("out.png"));
     EXPECT_EQ(dir.read("N39W106.hgt.zip"), hgt::zip({{"N39W106.hgt", tile}}));
+  }
+}
+
+// A tile that is not there is said to be missing, whatever its name.
+TEST(TileNotThere, IsSaidToBeMissing) {
+  TempDir dir;
+  for (const char* name : {"N39W106.hgt", "nosuch.hgt"}) {
+    const RunResult run = run_process(dir.path(), {KALVERON_EXE, name}, "", 30000);
+    EXPECT_EQ(run.exit_status, 1) << name;
+    EXPECT_EQ(run.err, std::string("kalveron: ") + name + ": no such file\n");
   }
 }
 

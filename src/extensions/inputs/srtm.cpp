@@ -2,6 +2,7 @@
 #include "extensions/inputs/srtm.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -87,8 +88,10 @@ bool srtm::corner_of(const std::string& path, Corner& corner) {
     return value;
   };
   const int latitude = digits(1, 2), longitude = digits(4, 3);
+  // The corner ends the name's first word: a dot, or the space, bracket or
+  // underscore of a copy's name ("N39W106 (1).hgt.zip", "N39W106_v2.hgt").
   if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W') || latitude < 0 || longitude < 0 ||
-      (name.size() > 7 && name[7] != '.'))
+      (name.size() > 7 && std::isalnum(static_cast<unsigned char>(name[7]))))
     return false;
   corner.latitude = ns == 'N' ? latitude : -latitude;
   corner.longitude = ew == 'E' ? longitude : -longitude;
@@ -103,6 +106,10 @@ std::int16_t srtm::Tile::at(int row, int col) const {
 }
 
 bool srtm::read_tile(const std::string& path, Tile& tile, std::string& why) {
+  if (files::kind_of(path) == files::Kind::none) {
+    why = path + ": " + files::open_failure(ENOENT);
+    return false;
+  }
   if (!corner_of(path, tile.corner)) {
     why = path + ": the name does not begin with the tile's south-west corner (as N39W106)";
     return false;
