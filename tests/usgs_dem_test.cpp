@@ -405,13 +405,14 @@ TEST(DemArchive, IsReadAsTheDemItHolds) {
   }
 }
 
-// A DEM named otherwise (as a text file, or with no extension) is told by
-// its A record, in the single form and in a batch, its image named after
+// A DEM named otherwise (as a text file, with no extension, gzipped as .gz)
+// is told by its A record, in the single form and in a batch, its image named after
 // it; a text file that is none is still no transfer.
 TEST(DemByItsContents, IsReadAsTheDemItIs) {
   TempDir dir;
   dir.write("lakeview.txt", small_dem());
   dir.write("lakeview", dem::file(dem::from_grid(land(), kWest, kNorth, 30, 30), true));
+  dir.write("lakeview.gz", gzip_file(small_dem()));
   dir.write("notes.txt", std::string(2048, 'x'));
   const sdts::Grid quad = bounded(land());
   const std::string expected = dialogue_image(sdts::ldef_module(quad.rows, quad.cols),
@@ -419,6 +420,7 @@ TEST(DemByItsContents, IsReadAsTheDemItIs) {
   for (const auto& [words, image] : std::vector<std::pair<std::vector<std::string>, std::string>>{
            {{"lakeview.txt"}, "lakeview.tga"},
            {{"lakeview", "q.tga"}, "q.tga"},
+           {{"lakeview.gz", "z.tga"}, "z.tga"},
            {{"--output-dir", "out", "lakeview"}, "out/lakeview.tga"}}) {
     std::vector<std::string> argv = {KALVERON_EXE};
     argv.insert(argv.end(), words.begin(), words.end());

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
+#include <zlib.h>
 
 #include "extensions/archive.h"
 #include "extensions/inputs/srtm.h"
@@ -240,6 +242,39 @@ bool usgs_dem::is_dem_name(const std::string& path) {
   return ends_with(name, ".dem") || ends_with(name, ".dem.gz");
 }
 
+namespace {
+
+// The first `count` bytes a gzip stream inflates to (fewer where it holds
+// fewer, or is damaged).
+std::string opening_of_gzip(std::string_view gzip, std::size_t count) {
+  std::string opening(count, '\0');
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+    return "";
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+  stream.avail_in = static_cast<uInt>(gzip.size());
+  stream.next_out = reinterpret_cast<Bytef*>(&opening[0]);
+  stream.avail_out = static_cast<uInt>(count);
+  int status = Z_OK;
+  while (status == Z_OK && stream.avail_out > 0)
+    status = inflate(&stream, Z_NO_FLUSH);
+  opening.resize(count - stream.avail_out);
+  inflateEnd(&stream);
+  return opening;
+}
+
+// Whether a DEM's first 1024 bytes are an A record: its planimetric
+// system, zone, four sides and resolution where the A record has them.
+bool is_a_record(std::string_view a) {
+  int system = 0, zone = 0, sides = 0;
+  double dx = 0;
+  return a.size() == 1024 && whole_number(a, 157, 6, system) && whole_number(a, 163, 6, zone) &&
+         whole_number(a, 541, 6, sides) && number(a, 817, 12, dx) && system >= 0 && system <= 2 &&
+         sides == 4 && dx > 0;
+}
+
+}  // namespace
+
 bool usgs_dem::is_dem(const std::string& path) {
   if (is_dem_name(path))
     return true;
@@ -249,12 +284,11 @@ bool usgs_dem::is_dem(const std::string& path) {
   files::InputFile file;
   if (!file.open(path.c_str()))
     return false;
-  const std::string_view a = file.peek(1024).substr(0, 1024);
-  int system = 0, zone = 0, sides = 0;
-  double dx = 0;
-  return a.size() == 1024 && whole_number(a, 157, 6, system) && whole_number(a, 163, 6, zone) &&
-         whole_number(a, 541, 6, sides) && number(a, 817, 12, dx) && system >= 0 && system <= 2 &&
-         sides == 4 && dx > 0;
+  if (!ends_with(name, ".gz"))
+    return is_a_record(file.peek(1024).substr(0, 1024));
+  // A gzipped DEM of another name: the first record of what the bytes read
+  // ahead of the stream inflate to.
+  return is_a_record(opening_of_gzip(file.peek(std::size_t{1} << 16), 1024));
 }
 
 std::string usgs_dem::member_of(const std::string& path) {

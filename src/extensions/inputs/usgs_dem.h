@@ -21,9 +21,10 @@ namespace usgs_dem {
 bool is_dem_name(const std::string& path);
 
 // Whether `path` is a DEM: named as one, or a file of another name (no
-// module's .ddf, no archive's, no tile's) whose first record is an A record:
-// its planimetric system, zone, four sides and resolution where the A
-// record has them.
+// module's .ddf, no archive's, no tile's) whose first record is an A record
+// (its planimetric system, zone, four sides and resolution where the A
+// record has them), or a gzip stream of another name (.gz) that inflates to
+// one.
 bool is_dem(const std::string& path);
 
 struct Dem {
