@@ -69,7 +69,9 @@ bool unzip_tile(const std::string& archive, std::string& cells, std::string& why
 
 bool srtm::is_tile_name(const std::string& path) {
   const std::string name = lower(path);
-  return ends_with(name, ".hgt") || ends_with(name, ".hgt.zip");
+  Corner corner;
+  return ends_with(name, ".hgt") || ends_with(name, ".hgt.zip") ||
+         (ends_with(name, ".zip") && corner_of(path, corner));
 }
 
 bool srtm::corner_of(const std::string& path, Corner& corner) {

@@ -15,7 +15,7 @@
 namespace srtm {
 
 // Whether a name is a tile's: it ends in .hgt or .hgt.zip, in either
-// letter case.
+// letter case, or in .zip after the corner (N39W106.zip).
 bool is_tile_name(const std::string& path);
 
 // The south-west corner a tile's name gives, in whole degrees, north and
