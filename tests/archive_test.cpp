@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 #include "extensions/archive.h"
+#include "platform/files.h"
 #include "sdts_writer.h"
 #include "test_support.h"
 
@@ -524,6 +526,51 @@ TEST(Batch, RunTwiceAtOnceLeavesWholeImages) {
   EXPECT_EQ(wait_for_exit(second), 0);
   for (unsigned k = 1; k <= 3; ++k)
     EXPECT_EQ(dir.read("out/110783" + std::to_string(k) + ".tga"), image_of(grid_of(k)));
+}
+
+// Files held as parts of one buffer read as exactly their parts, by their
+// size, a whole read and a read again from the start.
+TEST(HeldFolder, FilesThatArePartsOfOneBufferReadAsTheirParts) {
+  const auto buffer = std::make_shared<const std::string>("firstMIDDLElast");
+  const std::string_view all = *buffer;
+  files::hold_folder("held.tgz", buffer,
+                     {{"a", all.substr(0, 5)}, {"b", all.substr(5, 6)}, {"c", all.substr(11)}});
+  for (const auto& [name, part] : std::vector<std::pair<std::string, std::string>>{
+           {"a", "first"}, {"b", "MIDDLE"}, {"c", "last"}}) {
+    const std::string path = "held.tgz/" + name;
+    std::string bytes;
+    EXPECT_TRUE(files::read_whole(path, 100, bytes)) << name;
+    EXPECT_EQ(bytes, part);
+    files::InputFile file;
+    ASSERT_TRUE(file.open(path.c_str())) << name;
+    EXPECT_EQ(file.size(), static_cast<long long>(part.size()));
+    std::string read;
+    for (int c; (c = file.get()) >= 0;)
+      read += static_cast<char>(c);
+    ASSERT_TRUE(file.rewind());
+    std::string again;
+    for (int c; (c = file.get()) >= 0;)
+      again += static_cast<char>(c);
+    EXPECT_EQ(read, part);
+    EXPECT_EQ(again, part);
+  }
+  files::let_go_folder("held.tgz");
+  EXPECT_FALSE(files::is_held_folder("held.tgz"));
+}
+
+// A stream of N bytes inflates within a limit of N, and is refused within
+// N - 1, one member or two.
+TEST(Gunzip, InflatesToTheLimitAndNoFurther) {
+  const std::string bytes = sdts::tar_archive(transfer_members(grid_of(1), "7018", true, true));
+  for (const std::string& gzip : {sdts::gzipped(bytes), sdts::gzipped(bytes.substr(0, 700)) +
+                                                            sdts::gzipped(bytes.substr(700))}) {
+    std::string out, why;
+    EXPECT_TRUE(archive::gunzip(gzip, bytes.size(), out, why)) << why;
+    EXPECT_TRUE(out == bytes);
+    EXPECT_FALSE(archive::gunzip(gzip, bytes.size() - 1, out, why));
+    EXPECT_EQ(why, "it inflates to more than such an archive can hold");
+    EXPECT_TRUE(out.empty());
+  }
 }
 
 }  // namespace

@@ -515,4 +515,17 @@ TEST(TileNotThere, IsSaidToBeMissing) {
   }
 }
 
+// An image named as the tile it is made from would replace it: refused.
+TEST(TileAsItsOwnImage, IsRefusedAndTheTileKept) {
+  TempDir dir;
+  const std::string tile = hgt::tile(sdts::Grid(1201, 1201, 1500));
+  dir.write("N39W106.hgt", tile);
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "N39W106.hgt", "N39W106.hgt"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: N39W106.hgt: the output would replace one of the modules read; "
+                     "nothing was written\n");
+  EXPECT_TRUE(dir.read("N39W106.hgt") == tile);
+}
+
 }  // namespace

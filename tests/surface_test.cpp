@@ -97,4 +97,35 @@ TEST(SurfaceMask, IsAPgmOfTheValidCellsNorthRowFirst) {
                                                    std::string("\0\xFF\xFF", 3));
 }
 
+// A void beside a valid cell on any one side, in a row or a column, takes
+// its height: the pass starts from every valid cell beside a void.
+TEST(FilledSurface, AVoidOnAnySideOfAValidCellTakesItsHeight) {
+  const struct {
+    int cols;
+    std::vector<std::uint16_t> cells;
+  } grids[] = {
+      {2, {10, V}},
+      {2, {V, 10}},  // in a row
+      {1, {10, V}},
+      {1, {V, 10}},                 // in a column
+      {3, {V, 10, 20, 30, 40, V}},  // valid cells among valid ones
+      {2, {V, V, 10, 20, V, V}},    // void above and below
+  };
+  for (const auto& g : grids) {
+    const Rows grid(g.cols, g.cells);
+    const std::vector<std::uint16_t> filled = surface::filled(grid.heights());
+    for (std::size_t k = 0; k < filled.size(); ++k)
+      EXPECT_NE(filled[k], V) << "cell " << k << " of a grid of " << g.cols << " columns";
+    for (std::size_t k = 0; k < g.cells.size(); ++k) {
+      if (g.cells[k] != V) {
+        EXPECT_EQ(filled[k], g.cells[k]);
+      }
+    }
+  }
+  EXPECT_EQ(surface::filled(Rows(2, {10, V}).heights()), (std::vector<std::uint16_t>{10, 10}));
+  EXPECT_EQ(surface::filled(Rows(1, {V, 10}).heights()), (std::vector<std::uint16_t>{10, 10}));
+  EXPECT_EQ(surface::filled(Rows(2, {V, V, 10, 20, V, V}).heights()),
+            (std::vector<std::uint16_t>{10, 20, 10, 20, 10, 20}));
+}
+
 }  // namespace

@@ -99,9 +99,20 @@ TEST(TgaBlocks, EveryRowWhereverTheBlocksEnd) {
         cells[i].push_back(static_cast<std::uint16_t>((i * 7919LL + j * 104729LL) % 60001));
       pointers.push_back(cells[i].data());
     }
-    StringSink sink;
+    // Every block but the last ends where one of the file's blocks ends.
+    struct BlockSink : StringSink {
+      void put(const std::uint8_t* bytes, std::size_t count) override {
+        StringSink::put(bytes, count);
+        ends.push_back(this->bytes().size());
+      }
+      std::vector<std::size_t> ends;
+    } sink;
     tga::write(sink, HeightRows{pointers.data(), rows, cols});
     const std::string& tga = sink.bytes();
+    ASSERT_GE(sink.ends.size(), 2u);
+    EXPECT_EQ(sink.ends[0], static_cast<std::size_t>(tga::kHeaderBytes));
+    for (std::size_t k = 1; k + 1 < sink.ends.size(); ++k)
+      EXPECT_EQ(sink.ends[k] % tga::kBlockBytes, 0u) << cols << " block " << k;
     ASSERT_EQ(tga.size(), tga_layout::file_size(rows, cols)) << cols;
     long wrong = 0;
     for (int i = 0; i < rows; ++i)  // rows[0] is the southern row, the picture's bottom

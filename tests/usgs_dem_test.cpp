@@ -515,4 +515,50 @@ TEST(GdalReading, AgreesWithTheDemsElevations) {
 }
 #endif
 
+// An image named as the archive its DEM comes in would replace it: refused.
+TEST(DemArchive, AsItsOwnImageIsRefusedAndKept) {
+  TempDir dir;
+  const std::string archive =
+      sdts::gzipped(sdts::tar_archive({{"lakeview/lakeview.dem", small_dem()}}));
+  dir.write("lakeview.tar.gz", archive);
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "lakeview.tar.gz", "lakeview.tar.gz"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find("lakeview.tar.gz"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("would replace"), std::string::npos) << run.err;
+  EXPECT_TRUE(dir.read("lakeview.tar.gz") == archive);
+}
+
+// A file named otherwise is a DEM where its first 1024 bytes are an A
+// record: a planimetric system of 0, 1 or 2, four sides, a resolution above
+// 0; nothing shorter is one.
+TEST(DemByItsContents, IsToldByTheARecordsFields) {
+  TempDir dir;
+  const std::string dem = small_dem();
+  // A field of the A record, columns [first, first + width) counted from 1,
+  // set to `text` right-aligned.
+  const auto with = [&](std::size_t first, std::size_t width, const std::string& text) {
+    std::string changed = dem;
+    changed.replace(first - 1, width, std::string(width - text.size(), ' ') + text);
+    return changed;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool is_dem;
+  } cases[] = {
+      {"as.written", dem, true},
+      {"system0", with(157, 6, "0"), true},
+      {"system2", with(157, 6, "2"), true},
+      {"system3", with(157, 6, "3"), false},
+      {"sides5", with(541, 6, "5"), false},
+      {"dx0", with(817, 12, "0.0"), false},
+      {"cut", dem.substr(0, 1000), false},
+  };
+  for (const auto& c : cases) {
+    dir.write(c.name, c.bytes);
+    EXPECT_EQ(usgs_dem::is_dem(dir.file(c.name)), c.is_dem) << c.name;
+  }
+}
+
 }  // namespace

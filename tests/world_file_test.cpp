@@ -212,6 +212,13 @@ void write_inputs(const TempDir& dir, const std::vector<std::string>& names) {
       dir.write(name, hgt::tile(sdts::synthetic_terrain(1201, 1201, name[5] == '6' ? 8 : 10)));
     } else if (name == "utm.dem") {
       dir.write(name, dem::file(dem::from_grid(land, 399990, 4399980, 30, 30), true));
+    } else if (name == "geo21.dem") {
+      dem::File geographic = dem::from_grid(land, -381600, 144000, 2, 1);
+      geographic.system = 0;
+      geographic.zone = 0;
+      geographic.ground_unit = 3;
+      geographic.datum = 4;
+      dir.write(name, dem::file(geographic, true));
     } else if (name == "geo.dem") {
       dem::File geographic = dem::from_grid(land, -381600, 144000, 3, 3);
       geographic.system = 0;
@@ -224,13 +231,16 @@ void write_inputs(const TempDir& dir, const std::vector<std::string>& names) {
 }
 
 // The coordinate systems as GDAL writes them in ESRI's WKT (gdalsrsinfo -o
-// wkt_esri EPSG:4326, EPSG:4267, EPSG:26913, on one line).
+// wkt_esri EPSG:4326, EPSG:4267, EPSG:4269, EPSG:26913, on one line).
 const std::string kWgs84 =
     "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
     "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
 const std::string kNad27 =
     "GEOGCS[\"GCS_North_American_1927\",DATUM[\"D_North_American_1927\",SPHEROID[\"Clarke_1866\","
     "6378206.4,294.978698213898]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+const std::string kNad83 =
+    "GEOGCS[\"GCS_North_American_1983\",DATUM[\"D_North_American_1983\",SPHEROID[\"GRS_1980\","
+    "6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
 const std::string kNad83Utm13 =
     "PROJCS[\"NAD_1983_UTM_Zone_13N\",GEOGCS[\"GCS_North_American_1983\",DATUM[\"D_North_American_"
     "1983\",SPHEROID[\"GRS_1980\",6378137.0,298.257222101]],PRIMEM[\"Greenwich\",0.0],UNIT["
@@ -261,6 +271,11 @@ const InputCase kInputs[] = {
      "0.0008333333333333334\n0\n0\n-0.0008333333333333334\n-106\n40\n",
      kNad27,
      {"geo.dem"}},
+    {{"a DEM in arc-seconds of 2 x 1"},
+     {"geo21.dem", "OUT"},
+     "0.0005555555555555556\n0\n0\n-0.0002777777777777778\n-106\n40\n",
+     kNad83,
+     {"geo21.dem"}},
     {{"a mosaic of a tile and the tile east of it, the east one first"},
      {"--mosaic", "OUT", "N39W105.hgt", "N39W106.hgt"},
      "0.0008333333333333334\n0\n0\n-0.0008333333333333334\n-106\n40\n",
@@ -310,6 +325,12 @@ TEST(UnplacedInput, ADemTheWorldFileCannotPlaceIsRefused) {
   dem::File no_datum = dem::from_grid(land, 399990, 4399980, 30, 30);
   no_datum.datum = 0;
   dir.write("nd.dem", dem::file(no_datum, false));
+  dem::File wgs72 = dem::from_grid(land, -381600, 144000, 3, 3);
+  wgs72.system = 0;
+  wgs72.zone = 0;
+  wgs72.ground_unit = 3;
+  wgs72.datum = 2;
+  dir.write("w72.dem", dem::file(wgs72, false));
   dem::File east = dem::from_grid(land, 399990 + 29 * 30, 4399980, 30, 30);
   east.datum = 0;
   dir.write("nd-east.dem", dem::file(east, false));
@@ -322,6 +343,9 @@ TEST(UnplacedInput, ADemTheWorldFileCannotPlaceIsRefused) {
        "arc-seconds; --world-file places neither; nothing was written\n"},
       {{"nd.dem", "q.png"},
        "kalveron: nd.dem: the datum datum 0, where --world-file names NAD27, "
+       "NAD83 and WGS84; nothing was written\n"},
+      {{"w72.dem", "q.png"},
+       "kalveron: w72.dem: the datum WGS72, where --world-file names NAD27, "
        "NAD83 and WGS84; nothing was written\n"},
       {{"--mosaic", "q.png", "nd.dem", "nd-east.dem"},
        "kalveron: nd.dem: the datum datum 0, where --world-file names NAD27, NAD83 and WGS84; "
