@@ -468,6 +468,25 @@ TEST(Batch, GivesEachTransferItsOwnImageAndScene) {
   EXPECT_NE(run.out.rfind("4 images written, 0 transfers failed\n"), std::string::npos) << run.out;
 }
 
+// A transfer whose name holds letters beyond ASCII gets its image of that
+// name, and a scene beside it in the letters POV-Ray reads, said in a note.
+TEST(Batch, NamesAScenePovRayReadsBesideAnImageOfOtherLetters) {
+  TempDir dir;
+  const std::string folder = "\xC3\x98ster";  // Øster
+  ASSERT_TRUE(dir.make_folder(folder));
+  for (const sdts::TarMember& member : transfer_members(grid_of(2), "7018", false, true))
+    dir.write(folder + "/" + member.path, member.bytes);
+  const RunResult run =
+      run_process(dir.path(), {KALVERON_EXE, "--output-dir", "out", "--scene", folder}, "", 30000);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "kalveron: " + folder +
+                         ": its scene is out/__ster.pov, in the letters "
+                         "POV-Ray reads\n");
+  EXPECT_EQ(dir.read("out/" + folder + ".tga"), image_of(grid_of(2)));
+  for (const char* file : {"out/__ster.pov", "out/__ster-surface.tga", "out/__ster-mask.pgm"})
+    EXPECT_TRUE(dir.exists(file)) << file;
+}
+
 // A pattern the shell did not expand (quoted, or from a script) stands for
 // the files it matches, as the Windows build's own do: each download its
 // image, in the order of their names.

@@ -31,6 +31,16 @@ std::string batch::image_name(const std::string& transfer) {
   return named_conversion::folder_name(transfer) + ".tga";
 }
 
+std::string batch::scene_name(const std::string& image) {
+  const std::string stem = image.substr(0, image.size() - 4);
+  const std::size_t name_at = stem.size() - paths::name_of(stem).size();
+  std::string scene = stem;
+  for (std::size_t k = name_at; k < scene.size(); ++k)
+    if (static_cast<unsigned char>(scene[k]) < 0x20 || static_cast<unsigned char>(scene[k]) > 0x7E)
+      scene[k] = '_';
+  return scene + ".pov";
+}
+
 namespace {
 
 // The files each transfer converted so far wrote its outputs to, links
@@ -111,7 +121,11 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
                          "converted",
                          transfer.c_str(), image.c_str());
     } else {
-      const std::string scene = scenes ? image.substr(0, image.size() - 4) + ".pov" : std::string();
+      const std::string scene = scenes ? scene_name(image) : std::string();
+      if (scenes &&
+          paths::name_of(scene) != paths::name_of(image.substr(0, image.size() - 4)) + ".pov")
+        diagnostics::note("%s: its scene is %s, in the letters POV-Ray reads", transfer.c_str(),
+                          scene.c_str());
       bool linked = false;
       const std::vector<std::string> files =
           files_of(outputs::of_run(image, scene, worlds), written_to, transfer, linked);

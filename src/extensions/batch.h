@@ -16,6 +16,11 @@ namespace batch {
 // the folder its catalog is in, with ".tga".
 std::string image_name(const std::string& transfer);
 
+// The scene beside an image of a batch: the image's name with ".pov", in
+// the printable ASCII POV-Ray reads, each other byte of it as '_'
+// ("__ster.pov" beside "\xC3\x98ster.tga").
+std::string scene_name(const std::string& image);
+
 // Converts each transfer into `folder` (made if missing), with a scene
 // beside each image when `scenes`, and its world file and .prj when
 // `worlds` (a transfer that cannot be placed then fails). Standard output gets, for each transfer
