@@ -1,7 +1,6 @@
 // The one conversion: find, check, read, write, and the set's commit.
 #include "extensions/conversion.h"
 
-#include <cctype>
 #include <memory>
 #include <utility>
 
@@ -18,18 +17,11 @@
 #include "platform/console.h"
 #include "platform/diagnostics.h"
 #include "platform/files.h"
-#include "platform/paths.h"
 
 namespace {
 
 using conversion::Request;
 using mosaic::Quad;
-
-std::string lower_case(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A tile, a DEM (or an archive that holds one, let go again when it cannot
 // be read) or an SDTS transfer found; false (reported) when it cannot be.
@@ -46,8 +38,7 @@ bool find_quad(Quad& quad) {
     return true;
   }
   const std::string member = usgs_dem::is_dem(transfer) ? transfer : usgs_dem::member_of(transfer);
-  const std::string name = paths::name_of(transfer);
-  if (member.empty() && name.size() > 4 && lower_case(name.substr(name.size() - 4)) == ".zip" &&
+  if (member.empty() && srtm::is_zip_name(transfer) &&
       files::kind_of(transfer) == files::Kind::regular) {
     diagnostics::error("%s: a zip archive not named by an SRTM tile's corner (as "
                        "N39W106.hgt.zip); transfers come as .tar.gz archives",

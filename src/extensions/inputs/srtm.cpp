@@ -28,10 +28,6 @@ bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-bool is_zip_name(const std::string& path) {
-  return ends_with(lower(path), ".zip");
-}
-
 // The tile's size for so many bytes; 0 when they are no tile's.
 int size_for(std::uint64_t bytes) {
   for (int size : kSizes)
@@ -66,6 +62,10 @@ bool unzip_tile(const std::string& archive, std::string& cells, std::string& why
 }
 
 }  // namespace
+
+bool srtm::is_zip_name(const std::string& path) {
+  return ends_with(lower(path), ".zip");
+}
 
 bool srtm::is_tile_name(const std::string& path) {
   const std::string name = lower(path);

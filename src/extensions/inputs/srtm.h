@@ -18,6 +18,9 @@ namespace srtm {
 // letter case, or in .zip after the corner (N39W106.zip).
 bool is_tile_name(const std::string& path);
 
+// Whether a name is a zip archive's: it ends in .zip, in either letter case.
+bool is_zip_name(const std::string& path);
+
 // The south-west corner a tile's name gives, in whole degrees, north and
 // east positive.
 struct Corner {
