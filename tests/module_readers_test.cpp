@@ -107,6 +107,16 @@ struct Cel0ShapeCase : NamedCase {
 
 enum class QuadKind { thirty_metre, thirty_metre_wide, ten_metre };
 
+const char* quad_kind_name(QuadKind kind) {
+  const char* const names[] = {"ThirtyMetre", "ThirtyMetreWide", "TenMetre"};
+  return names[static_cast<int>(kind)];
+}
+
+// The kind as GoogleTest prints a case's parameters (and CTest names it).
+void PrintTo(QuadKind kind, std::ostream* os) {
+  *os << quad_kind_name(kind);
+}
+
 class CellValuesOfAnotherShape
     : public ::testing::TestWithParam<std::tuple<Cel0ShapeCase, QuadKind, sdts::Layout>> {};
 
@@ -131,9 +141,7 @@ TEST_P(CellValuesOfAnotherShape, GiveTheGridOfTheUsualShape) {
 
 std::string shape_case_name(
     const ::testing::TestParamInfo<std::tuple<Cel0ShapeCase, QuadKind, sdts::Layout>>& info) {
-  const char* const kinds[] = {"ThirtyMetre", "ThirtyMetreWide", "TenMetre"};
-  return identifier(std::get<0>(info.param).name) +
-         kinds[static_cast<int>(std::get<1>(info.param))] +
+  return identifier(std::get<0>(info.param).name) + quad_kind_name(std::get<1>(info.param)) +
          sdts::layout_name(std::get<2>(info.param));
 }
 
