@@ -39,16 +39,6 @@ constexpr std::size_t kLargestArchive = std::size_t{256} << 20;
 // A transfer has some twenty modules; an archive of very many more is not one.
 constexpr std::size_t kMostMembers = 4096;
 
-std::string lower(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 bool is_gzip(std::string_view bytes) {
   return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
          static_cast<unsigned char>(bytes[1]) == 0x8B;
@@ -177,16 +167,8 @@ std::string name_of(const Pending& pending, std::string_view header) {
 // Compared in place, allocating nothing: a run lets its archive go after its
 // outputs have their names, where nothing may fail.
 bool archive::is_archive_name(const std::string& path) {
-  const auto ends_in = [&path](std::string_view ending) {
-    if (path.size() < ending.size())
-      return false;
-    for (std::size_t k = 0; k < ending.size(); ++k)
-      if (std::tolower(static_cast<unsigned char>(path[path.size() - ending.size() + k])) !=
-          ending[k])
-        return false;
-    return true;
-  };
-  return ends_in(".tar.gz") || ends_in(".tgz") || ends_in(".tar");
+  return paths::ends_in(path, ".tar.gz") || paths::ends_in(path, ".tgz") ||
+         paths::ends_in(path, ".tar");
 }
 
 std::string archive::stem(const std::string& path) {
@@ -365,7 +347,7 @@ bool archive::hold_as_folder(const std::string& path, std::string& why) {
                                    : files::open_failure(file.open_error()));
     return false;
   }
-  if (is_gzip(bytes) || ends_with(lower(path), ".gz") || ends_with(lower(path), ".tgz")) {
+  if (is_gzip(bytes) || paths::ends_in(path, ".gz") || paths::ends_in(path, ".tgz")) {
     std::string tar;
     const std::size_t limit = std::min(kLargestArchive, bytes.size() * kMostInflatedPerByte);
     if (!gunzip(bytes, limit, tar, why)) {

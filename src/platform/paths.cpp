@@ -77,3 +77,13 @@ std::string paths::compared(const std::string& name) {
       c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return key;
 }
+
+bool paths::ends_in(const std::string& name, const std::string& ending) {
+  if (name.size() < ending.size())
+    return false;
+  const std::size_t from = name.size() - ending.size();
+  for (std::size_t k = 0; k < ending.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(name[from + k])) != ending[k])
+      return false;
+  return true;
+}

@@ -40,6 +40,10 @@ bool same_name(const std::string& a, const std::string& b);
 // for two names exactly when same_name() holds.
 std::string compared(const std::string& name);
 
+// Whether a name ends in `ending` (given in lower case), in either letter
+// case: the kinds of files told by their extensions (".hgt.zip", ".DEM").
+bool ends_in(const std::string& name, const std::string& ending);
+
 }  // namespace paths
 
 #endif

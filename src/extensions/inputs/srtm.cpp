@@ -18,16 +18,6 @@ constexpr std::size_t kLargestTile = 2u * 3601 * 3601;
 // A zip of a tile holds its .hgt and perhaps a few small files beside it.
 constexpr std::size_t kLargestZip = kLargestTile + (16u << 20);
 
-std::string lower(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The tile's size for so many bytes; 0 when they are no tile's.
 int size_for(std::uint64_t bytes) {
   for (int size : kSizes)
@@ -48,7 +38,7 @@ bool unzip_tile(const std::string& archive, std::string& cells, std::string& why
     return false;
   const zip::Entry* tile = nullptr;
   for (const zip::Entry& entry : entries)
-    if (ends_with(lower(entry.name), ".hgt") && !tile)
+    if (paths::ends_in(entry.name, ".hgt") && !tile)
       tile = &entry;
   if (!tile) {
     why = "a zip archive without a .hgt tile in it";
@@ -64,14 +54,13 @@ bool unzip_tile(const std::string& archive, std::string& cells, std::string& why
 }  // namespace
 
 bool srtm::is_zip_name(const std::string& path) {
-  return ends_with(lower(path), ".zip");
+  return paths::ends_in(path, ".zip");
 }
 
 bool srtm::is_tile_name(const std::string& path) {
-  const std::string name = lower(path);
   Corner corner;
-  return ends_with(name, ".hgt") || ends_with(name, ".hgt.zip") ||
-         (ends_with(name, ".zip") && corner_of(path, corner));
+  return paths::ends_in(path, ".hgt") || paths::ends_in(path, ".hgt.zip") ||
+         (paths::ends_in(path, ".zip") && corner_of(path, corner));
 }
 
 bool srtm::corner_of(const std::string& path, Corner& corner) {

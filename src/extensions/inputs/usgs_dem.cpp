@@ -26,16 +26,6 @@ constexpr int kLargestSide = 32767;
 constexpr int kVoidValue = -32767;
 constexpr int kFirstBlockValues = 146, kLaterBlockValues = 170;
 
-std::string lower(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The file's blocks of 1024 bytes, each followed by a line end or none
 // (the last one's may be missing); false when the bytes are not so made.
 bool blocks_of(const std::string& bytes, std::vector<std::string_view>& blocks) {
@@ -238,8 +228,7 @@ bool read_records(const std::string& bytes, usgs_dem::Dem& dem, std::string& why
 }  // namespace
 
 bool usgs_dem::is_dem_name(const std::string& path) {
-  const std::string name = lower(path);
-  return ends_with(name, ".dem") || ends_with(name, ".dem.gz");
+  return paths::ends_in(path, ".dem") || paths::ends_in(path, ".dem.gz");
 }
 
 namespace {
@@ -278,13 +267,12 @@ bool is_a_record(std::string_view a) {
 bool usgs_dem::is_dem(const std::string& path) {
   if (is_dem_name(path))
     return true;
-  const std::string name = lower(path);
-  if (ends_with(name, ".ddf") || archive::is_archive_name(path) || srtm::is_tile_name(path))
+  if (paths::ends_in(path, ".ddf") || archive::is_archive_name(path) || srtm::is_tile_name(path))
     return false;
   files::InputFile file;
   if (!file.open(path.c_str()))
     return false;
-  if (!ends_with(name, ".gz"))
+  if (!paths::ends_in(path, ".gz"))
     return is_a_record(file.peek(1024).substr(0, 1024));
   // A gzipped DEM of another name: the first record of what the bytes read
   // ahead of the stream inflate to.
@@ -300,9 +288,8 @@ std::string usgs_dem::member_of(const std::string& path) {
   int dems = 0;
   bool ldef = false;
   for (const std::string& name : files::names_in(path)) {
-    const std::string lowered = lower(name);
-    ldef = ldef || ends_with(lowered, "ldef.ddf");
-    if (ends_with(lowered, ".dem") || ends_with(lowered, ".dem.gz")) {
+    ldef = ldef || paths::ends_in(name, "ldef.ddf");
+    if (paths::ends_in(name, ".dem") || paths::ends_in(name, ".dem.gz")) {
       dem = name;
       ++dems;
     }
@@ -323,7 +310,7 @@ bool usgs_dem::read(const std::string& path, Dem& dem, std::string& why) {
                                    : files::open_failure(file.open_error()));
     return false;
   }
-  if (ends_with(lower(path), ".gz")) {
+  if (paths::ends_in(path, ".gz")) {
     std::string inflated;
     if (!archive::gunzip(bytes, kLargestDem, inflated, why)) {
       why = path + ": " + why;
