@@ -201,6 +201,17 @@ INSTANTIATE_TEST_SUITE_P(Quads, Placed, ::testing::ValuesIn(kPlaced), CaseName()
 
 // --- Tiles and DEMs ----------------------------------------------------------
 
+// A DEM of `land` in arc-seconds of `dx` x `dy` whose north-west cell lies at
+// 106 W, 40 N, on the A record's datum `datum`.
+dem::File geographic_dem(const sdts::Grid& land, double dx, double dy, int datum) {
+  dem::File geographic = dem::from_grid(land, -381600, 144000, dx, dy);
+  geographic.system = 0;
+  geographic.zone = 0;
+  geographic.ground_unit = 3;
+  geographic.datum = datum;
+  return geographic;
+}
+
 // The inputs a case names: 3-arc-second tiles (N39W106, and N39W105 east of
 // it), and two DEMs of 40 x 30 cells: a UTM quad in zone 13 on NAD83 whose
 // north-west cell lies at 399990, 4399980, and one in arc-seconds on NAD27
@@ -213,19 +224,9 @@ void write_inputs(const TempDir& dir, const std::vector<std::string>& names) {
     } else if (name == "utm.dem") {
       dir.write(name, dem::file(dem::from_grid(land, 399990, 4399980, 30, 30), true));
     } else if (name == "geo21.dem") {
-      dem::File geographic = dem::from_grid(land, -381600, 144000, 2, 1);
-      geographic.system = 0;
-      geographic.zone = 0;
-      geographic.ground_unit = 3;
-      geographic.datum = 4;
-      dir.write(name, dem::file(geographic, true));
+      dir.write(name, dem::file(geographic_dem(land, 2, 1, 4), true));
     } else if (name == "geo.dem") {
-      dem::File geographic = dem::from_grid(land, -381600, 144000, 3, 3);
-      geographic.system = 0;
-      geographic.zone = 0;
-      geographic.ground_unit = 3;
-      geographic.datum = 1;
-      dir.write(name, dem::file(geographic, true));
+      dir.write(name, dem::file(geographic_dem(land, 3, 3, 1), true));
     }
   }
 }
@@ -325,12 +326,7 @@ TEST(UnplacedInput, ADemTheWorldFileCannotPlaceIsRefused) {
   dem::File no_datum = dem::from_grid(land, 399990, 4399980, 30, 30);
   no_datum.datum = 0;
   dir.write("nd.dem", dem::file(no_datum, false));
-  dem::File wgs72 = dem::from_grid(land, -381600, 144000, 3, 3);
-  wgs72.system = 0;
-  wgs72.zone = 0;
-  wgs72.ground_unit = 3;
-  wgs72.datum = 2;
-  dir.write("w72.dem", dem::file(wgs72, false));
+  dir.write("w72.dem", dem::file(geographic_dem(land, 3, 3, 2), false));
   dem::File east = dem::from_grid(land, 399990 + 29 * 30, 4399980, 30, 30);
   east.datum = 0;
   dir.write("nd-east.dem", dem::file(east, false));
