@@ -148,37 +148,15 @@ kalveron::kalveron(for_scripts_t) : kalveron(starting_values_only) {
   holds_the_console = false;
 }
 
-kalveron::kalveron(const named_files& files) : kalveron(for_scripts) {
-  ConvertNamedFiles(files);
-}
-
 // The same stages as the dialogue's, on names given beforehand: a name that
-// does not open, or an output that would replace a module, ends the run.
+// does not open, or a module that cannot be read, ends the run.
 void kalveron::ConvertNamedFiles(const named_files& files) {
-  output_name = files.output.c_str();
   if (!ReadGridSize(files))
     return;
-
   open_cel0_records();
   if (diagnostics::run_stopped())
     return;
   convert_cell_values();
-  if (files.output.empty())
-    return;  // the layer above writes the outputs
-
-  if (files::same_file(output_name, ldef_name) || files::same_file(output_name, cel0_name)) {
-    diagnostics::error("%s: the output would replace one of the modules read; nothing was "
-                       "written",
-                       output_name);
-    return;
-  }
-  if (!outfile1.open(output_name)) {
-    diagnostics::error("%s: %s", output_name, files::open_failure(outfile1.open_error()).c_str());
-    return;
-  }
-  WriteHeaderData(outfile1, nrows, ncols);
-  Write_to_File(outfile1, nrows, ncols, processed_array);
-  close_output();
 }
 
 // ---------------------------------------------------------------------------

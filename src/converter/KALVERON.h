@@ -6,9 +6,9 @@
 // runs the stages in order, its destructor releases everything and holds the
 // console until a key is pressed. The stages talk only through the members,
 // which are private: the layer above reaches the class through its stages
-// and the faces marked below. A second constructor runs the same stages on
-// files named beforehand, for the command line, and a third makes a
-// converter for scripts whose grids the layer above reads and makes.
+// and the faces marked below. A second constructor makes a converter for
+// scripts, which runs the same stages on files named beforehand, for the
+// command line, or whose grids the layer above reads and makes.
 //
 // The source is in three folders. src/converter/: this class, its stages
 // (the members below are grouped by the file that holds them), and beside
@@ -87,14 +87,13 @@ public:
   void scale_cell_values();
   void close_output();
 
-  // The run for scripts (KALVERON.cpp): the files named beforehand, no
-  // welcome box, no questions, no key waits. With no output named, the
-  // run reads and scales and writes nothing: the layer above writes its
-  // outputs from what it made (below).
+  // The run for scripts (KALVERON.cpp), in a converter made for scripts:
+  // the modules named beforehand, no welcome box, no questions, no key
+  // waits; it reads and scales and writes nothing, and the layer above
+  // writes its outputs from what it made (below).
   struct named_files {
-    std::string ldef, cel0, output;
+    std::string ldef, cel0;
   };
-  explicit kalveron(const named_files& files);
   void ConvertNamedFiles(const named_files& files);
 
   // What a run has read and made, for the layer above: the grid's size,

@@ -130,7 +130,7 @@ bool read_by_its_own_converter(const Request& request, const std::vector<Quad>& 
 // earlier files.
 void convert(const Request& request, std::vector<Quad>& quads, const std::string& image,
              bool by_its_own, mosaic::KeptWarnings& kept) {
-  const kalveron::named_files files{quads[0].modules.ldef, quads[0].modules.cel0, ""};
+  const kalveron::named_files files{quads[0].modules.ldef, quads[0].modules.cel0};
   files::OutputSet written;
   kept.note();
   kalveron grid{for_scripts};

@@ -54,7 +54,7 @@ bool mosaic::read_size(Quad& quad, KeptWarnings& kept) {
   kept.note();
   kalveron counts{for_scripts};
   kept.restore();
-  const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0, ""};
+  const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0};
   console::set_quiet(true);
   const bool sized = counts.ReadGridSize(named);
   console::set_quiet(false);
@@ -237,7 +237,7 @@ bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage,
   kept.note();
   kalveron reader{for_scripts};
   kept.restore();
-  const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0, ""};
+  const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0};
   console::set_quiet(true);
   const bool read = reader.ReadGridSize(named) && reader.ReadCellRows();
   console::set_quiet(false);
