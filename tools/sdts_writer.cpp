@@ -692,10 +692,9 @@ std::string tar_archive(const std::vector<TarMember>& members, TarFormat format)
   return archive + std::string(1024, '\0');
 }
 
-std::string gzipped(const std::string& bytes) {
+std::string deflated(const std::string& bytes, int window_bits, int level) {
   z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8,
-                   Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&stream, level, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw std::runtime_error("deflate cannot be started");
   std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -708,6 +707,10 @@ std::string gzipped(const std::string& bytes) {
   if (status != Z_STREAM_END)
     throw std::runtime_error("deflate did not finish");
   return out;
+}
+
+std::string gzipped(const std::string& bytes) {
+  return deflated(bytes, 16 + MAX_WBITS, Z_BEST_COMPRESSION);
 }
 
 // The name is UTF-8 on every platform (on Windows too, where a narrow name

@@ -222,6 +222,10 @@ std::string tar_archive(const std::vector<TarMember>& members, TarFormat format 
 // The bytes as one gzip stream.
 std::string gzipped(const std::string& bytes);
 
+// The bytes deflated by zlib with its `window_bits` (16 + 15: a gzip
+// stream; -15: raw deflate, as zip archives hold it) at `level`.
+std::string deflated(const std::string& bytes, int window_bits, int level);
+
 // Writes bytes to a file; false when the file cannot be written.
 bool write_file(const std::string& path, const std::string& bytes);
 
