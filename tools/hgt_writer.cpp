@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-
 namespace {
 
 void le16(std::string& out, unsigned value) {
