@@ -66,6 +66,6 @@ int main(int argc, char** argv) {
     times.push_back(run_once(argv[2], argv + 4, peak_kib, failed));
   }
   std::sort(times.begin(), times.end());
-  std::printf("%.4f %ld\n", times[times.size() / 2], peak_kib);
+  std::printf("%.6f %ld\n", times[times.size() / 2], peak_kib);
   return failed ? 1 : 0;
 }
