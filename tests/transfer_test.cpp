@@ -211,6 +211,31 @@ TEST(TransferLookup, ADamagedCatalogFallsBackToTheModulesBesideIt) {
   EXPECT_EQ(dir.read("work/dem.tga"), expected_image());
 }
 
+// The same warning, reported before the quad is read, counts in the run of
+// every form that reads it into a whole or one of a batch: exit status 1,
+// the image written.
+TEST(TransferLookup, ADamagedCatalogIsAWarningInEveryForm) {
+  const std::vector<std::vector<std::string>> forms = {
+      {"--range", "0:3000", "../dem", "out.tga"},
+      {"--mosaic", "out.tga", "../dem"},
+      {"--output-dir", "out", "../dem"},
+  };
+  for (const std::vector<std::string>& form : forms) {
+    SCOPED_TRACE(form[0]);
+    TempDir dir;
+    write_transfer(dir, "dem", "7018", true, false, false);
+    dir.write("dem/7018CATD.DDF", sdts::ldef_module(6, 7));
+    dir.make_folder("work");
+    const RunResult run = run_in(dir, "work", form);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.err.find("7018CATD.DDF: not a catalog/directory module; the modules are those "
+                           "named ????LDEF.DDF and ????CEL0.DDF beside it\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(dir.exists(form[0] == "--output-dir" ? "work/out/dem.tga" : "work/out.tga"));
+  }
+}
+
 // The scene's cell size is the IREF module's, or with none the usual one.
 TEST(TransferScene, CellSizeFromTheSpatialReference) {
   TempDir dir;

@@ -18,11 +18,11 @@ kalveron::kalveron(starting_values_only_t)
       highByte(0), leader_id(0), tempchar(0), longest_record(0), lowest_valid(INT16_MAX),
       highest_valid(INT16_MIN), max_float_elevation(-INFINITY), min_float_elevation(INFINITY),
       holds_the_console(true), ldef_name(ldef_fileBuffer), cel0_name(infileBuffer),
-      output_name(outfileBuffer) {
-  diagnostics::begin_run();
-}
+      output_name(outfileBuffer) {}
 
+// The dialogue is a run of its own, begun clean.
 kalveron::kalveron() : kalveron(starting_values_only) {
+  diagnostics::begin_run();
   Write_Banner();
   ContainerFunction();
 }

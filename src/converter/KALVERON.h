@@ -54,7 +54,9 @@
 #include "platform/files.h"
 
 // Selects the constructor that only sets the starting values and runs
-// nothing: used by tests that drive single stages.
+// nothing: used by tests that drive single stages. Only the dialogue's
+// constructor begins a run of reports (diagnostics.h); the others report
+// into the run they are made in.
 struct starting_values_only_t {
   explicit starting_values_only_t() = default;
 };
@@ -62,7 +64,8 @@ inline constexpr starting_values_only_t starting_values_only{};
 
 // Selects the constructor of a converter for scripts: its starting values,
 // and no key wait when it ends. The layer above reads and makes its own
-// grids in one (ReadGridSize, MakeGrid below).
+// grids in one (ReadGridSize, MakeGrid below), as many as it needs in one
+// run.
 struct for_scripts_t {
   explicit for_scripts_t() = default;
 };

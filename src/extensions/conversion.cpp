@@ -129,19 +129,17 @@ bool read_by_its_own_converter(const Request& request, const std::vector<Quad>& 
 // name with the others once all are whole; a run that stops leaves the
 // earlier files.
 void convert(const Request& request, std::vector<Quad>& quads, const std::string& image,
-             bool by_its_own, mosaic::KeptWarnings& kept) {
+             bool by_its_own) {
   const kalveron::named_files files{quads[0].modules.ldef, quads[0].modules.cel0};
   files::OutputSet written;
-  kept.note();
   kalveron grid{for_scripts};
-  kept.restore();
   mosaic::Found found;
   long rows = 0, cols = 0;
   if (by_its_own) {
     grid.ConvertNamedFiles(files);
     rows = grid.rows();
     cols = grid.cols();
-  } else if (!mosaic::read_whole(quads, request.range, image, grid, found, kept, rows, cols)) {
+  } else if (!mosaic::read_whole(quads, request.range, image, grid, found, rows, cols)) {
     return;
   }
   if (diagnostics::run_stopped())
@@ -170,15 +168,14 @@ void convert(const Request& request, std::vector<Quad>& quads, const std::string
 void conversion::run(const Request& request) {
   std::string image = request.image;
   std::vector<Quad> quads;
-  mosaic::KeptWarnings kept;
   bool ready = find_quads(request, quads, image) && may_write(request, quads, image);
   const bool by_its_own = read_by_its_own_converter(request, quads);
   for (Quad& quad : quads)
-    ready = ready && (by_its_own || mosaic::read_size(quad, kept));
+    ready = ready && (by_its_own || mosaic::read_size(quad));
   if (ready) {
     if (!request.heading.empty())
       console::writef("%s\n", request.heading.c_str());
-    convert(request, quads, image, by_its_own, kept);
+    convert(request, quads, image, by_its_own);
   }
   for (const Quad& quad : quads)
     named_conversion::let_go(quad.transfer);

@@ -40,7 +40,7 @@ using mosaic_quad::unit_of;
 
 }  // namespace
 
-bool mosaic::read_size(Quad& quad, KeptWarnings& kept) {
+bool mosaic::read_size(Quad& quad) {
   if (quad.tile) {
     quad.rows = quad.cols = quad.tile->size;
     return true;
@@ -51,9 +51,7 @@ bool mosaic::read_size(Quad& quad, KeptWarnings& kept) {
     quad.ten_metre = !quad.dem->whole;
     return true;
   }
-  kept.note();
   kalveron counts{for_scripts};
-  kept.restore();
   const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0};
   console::set_quiet(true);
   const bool sized = counts.ReadGridSize(named);
@@ -62,7 +60,6 @@ bool mosaic::read_size(Quad& quad, KeptWarnings& kept) {
     return false;
   quad.rows = counts.rows();
   quad.cols = counts.cols();
-  kept.note();
   // The kind of its values, from the cel0 module's descriptive record.
   iso8211::DescriptiveRecord described;
   const iso8211::FieldDescription* values = nullptr;
@@ -78,7 +75,6 @@ bool mosaic::read_size(Quad& quad, KeptWarnings& kept) {
 namespace {
 
 using mosaic::Found;
-using mosaic::KeptWarnings;
 
 // Cells [from, to) of a row of the whole made void: no quad's value yet.
 void make_void(kalveron& whole, long row, long from, long to) {
@@ -202,7 +198,7 @@ void copy_row(const From* from, To* to, int cols, const elevation_range::Range& 
 // whole where none is yet: the quads named first keep theirs. With a range
 // given, elevations beyond it are taken as its ends.
 bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage,
-               const elevation_range::Range& range, Found& found, KeptWarnings& kept) {
+               const elevation_range::Range& range, Found& found) {
   if (quad.tile) {
     // A tile's rows are 16-bit whole metres, as a 30 m quad's: copied by the
     // same rules, its void (-32768) left void.
@@ -234,14 +230,11 @@ bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage,
     }
     return true;
   }
-  kept.note();
   kalveron reader{for_scripts};
-  kept.restore();
   const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0};
   console::set_quiet(true);
   const bool read = reader.ReadGridSize(named) && reader.ReadCellRows();
   console::set_quiet(false);
-  kept.note();
   if (!read)
     return false;
 
@@ -362,8 +355,8 @@ scene::Setting dems_setting(const std::vector<Quad>& quads, long rows, long cols
 }  // namespace
 
 bool mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Range& given_range,
-                        const std::string& name, kalveron& whole, Found& found, KeptWarnings& kept,
-                        long& rows, long& cols) {
+                        const std::string& name, kalveron& whole, Found& found, long& rows,
+                        long& cols) {
   rows = quads[0].rows;
   cols = quads[0].cols;
   bool floats = false;
@@ -392,7 +385,7 @@ bool mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Range& 
   if (read) {
     Coverage coverage(whole);
     for (Quad& quad : quads) {
-      read = read && copy_quad(quad, whole, coverage, range, found, kept);
+      read = read && copy_quad(quad, whole, coverage, range, found);
       // A tile's or a DEM's own cells are not needed once copied.
       if (quad.tile)
         std::string().swap(quad.tile->cells);

@@ -19,25 +19,10 @@
 #include "extensions/mosaic_quad.h"
 #include "extensions/range.h"
 #include "extensions/scene.h"
-#include "platform/diagnostics.h"
 
 namespace mosaic {
 
 using mosaic_quad::Quad;
-
-// The outcome across the converters of a conversion: each begins a run of
-// its own, so the warnings before it are noted and kept in it.
-class KeptWarnings {
-public:
-  void note() { warned_ = warned_ || diagnostics::exit_status() != 0; }
-  void restore() const {
-    if (warned_)
-      diagnostics::keep_warning();
-  }
-
-private:
-  bool warned_ = false;
-};
 
 // What the reading of the quads into the whole found: the range of the
 // elevations given, and how many were taken to the range's ends.
@@ -50,7 +35,7 @@ struct Found {
 
 // The quad's grid size, and for an SDTS quad the kind of its values, from
 // its files; false (reported) when they cannot be read.
-bool read_size(Quad& quad, KeptWarnings& kept);
+bool read_size(Quad& quad);
 
 // The quads (sized, and placed when there are several) read into `whole`
 // and scaled by the range `range` (in metres; not given: the elevations'
@@ -59,8 +44,7 @@ bool read_size(Quad& quad, KeptWarnings& kept);
 // one grid, the range does not fit their elevations, or a quad cannot be
 // read.
 bool read_whole(std::vector<Quad>& quads, const elevation_range::Range& range,
-                const std::string& name, kalveron& whole, Found& found, KeptWarnings& kept,
-                long& rows, long& cols);
+                const std::string& name, kalveron& whole, Found& found, long& rows, long& cols);
 
 // Where the whole lies for its world file: where its first quad's top-left
 // cell lies, less that quad's offset in the whole.

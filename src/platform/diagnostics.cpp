@@ -70,8 +70,3 @@ int diagnostics::exit_status() {
 void diagnostics::begin_run() {
   g_outcome = Outcome::clean;
 }
-
-void diagnostics::keep_warning() {
-  if (g_outcome == Outcome::clean)
-    g_outcome = Outcome::warned;
-}

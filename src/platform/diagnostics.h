@@ -30,10 +30,9 @@ void use_stream(std::FILE* reports);
 
 bool run_stopped();  // an error has been reported
 int exit_status();   // 0 when nothing was reported, 1 otherwise
-void begin_run();    // forget earlier reports (each converter starts clean)
-// A warning reported before the converter began (finding a transfer's
-// modules, reading its spatial reference) counts in its run as well.
-void keep_warning();
+// Forgets earlier reports: the dialogue, and each transfer of a batch,
+// begins a run of its own.
+void begin_run();
 
 }  // namespace diagnostics
 

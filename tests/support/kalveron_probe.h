@@ -5,10 +5,15 @@
 #define KALVERON_TESTS_KALVERON_PROBE_H
 
 #include "converter/KALVERON.h"
+#include "platform/diagnostics.h"
 
 class kalveron_probe : public kalveron {
 public:
-  using kalveron::kalveron;
+  // A converter of starting values, in a run begun clean: each test's
+  // reports are its own.
+  explicit kalveron_probe(starting_values_only_t) : kalveron(starting_values_only) {
+    diagnostics::begin_run();
+  }
 
   using kalveron::cel0_layout;
   using kalveron::cel0_name;
