@@ -191,10 +191,12 @@ bool kalveron::ReadGridSize(const named_files& files) {
   return true;
 }
 
-bool kalveron::ReadCellRows() {
+bool kalveron::OpenCellRows() {
   open_cel0_records();
-  if (diagnostics::run_stopped())
-    return false;
+  return !diagnostics::run_stopped();
+}
+
+bool kalveron::ReadCellRows() {
   read_cell_rows();
   return !diagnostics::run_stopped();
 }

@@ -116,9 +116,12 @@ public:
   // The stages of grids the layer above reads and makes itself, for a
   // mosaic (KALVERON.cpp). A quad read and not scaled: its grid size from
   // the ldef module named (false, reported, when it cannot be read or holds
-  // no cell), then its rows from the cel0 module named (false, reported,
-  // when the reading stops the run).
+  // no cell; `files` outlives the converter), then the cel0 module named
+  // opened and described, the kind of its values known and its grids made,
+  // then its rows read from where that left it (each false, reported, when
+  // it stops the run). Each module is opened once.
   bool ReadGridSize(const named_files& files);
+  bool OpenCellRows();
   bool ReadCellRows();
   // A grid of `rows` by `cols` elevations, 16-bit or single-precision ones,
   // none written yet, named `name` in the reports (a string that outlives

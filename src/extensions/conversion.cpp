@@ -177,6 +177,8 @@ void conversion::run(const Request& request) {
       console::writef("%s\n", request.heading.c_str());
     convert(request, quads, image, by_its_own);
   }
-  for (const Quad& quad : quads)
+  for (Quad& quad : quads) {
+    quad.reading.reset();  // its modules closed before an archive's are let go
     named_conversion::let_go(quad.transfer);
+  }
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -17,7 +16,6 @@
 #include "converter/KALVERON.h"
 #include "converter/cell_values.h"
 #include "converter/float_values.h"
-#include "converter/iso8211.h"
 #include "extensions/inputs/srtm.h"
 #include "extensions/inputs/usgs_dem.h"
 #include "extensions/mosaic_quad.h"
@@ -51,25 +49,21 @@ bool mosaic::read_size(Quad& quad) {
     quad.ten_metre = !quad.dem->whole;
     return true;
   }
-  kalveron counts{for_scripts};
-  const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0};
+  // Its size from the ldef module, the kind of its values from the cel0
+  // module's descriptive record, which stays open for its rows.
+  quad.reading = std::make_unique<mosaic_quad::Reading>();
+  mosaic_quad::Reading& reading = *quad.reading;
+  reading.names = {quad.modules.ldef, quad.modules.cel0};
   console::set_quiet(true);
-  const bool sized = counts.ReadGridSize(named);
+  const bool opened =
+      reading.converter.ReadGridSize(reading.names) && reading.converter.OpenCellRows();
   console::set_quiet(false);
-  if (!sized)
+  if (!opened)
     return false;
-  quad.rows = counts.rows();
-  quad.cols = counts.cols();
-  // The kind of its values, from the cel0 module's descriptive record.
-  iso8211::DescriptiveRecord described;
-  const iso8211::FieldDescription* values = nullptr;
-  files::InputFile cel0;
-  if (cel0.open(quad.modules.cel0.c_str()) &&
-      iso8211::read_descriptive_record(cel0.peek(99999), described))
-    values = described.field("CVLS");
-  // As the reader of the cell values tells the kind: up to the first NUL.
-  quad.ten_metre = values && std::strcmp(values->formats.c_str(), "(B(32))") == 0;
-  return !diagnostics::run_stopped();
+  quad.rows = reading.converter.rows();
+  quad.cols = reading.converter.cols();
+  quad.ten_metre = reading.converter.single_precision();
+  return true;
 }
 
 namespace {
@@ -197,7 +191,7 @@ void copy_row(const From* from, To* to, int cols, const elevation_range::Range& 
 // Reads the quad's rows and copies each cell that holds a value into the
 // whole where none is yet: the quads named first keep theirs. With a range
 // given, elevations beyond it are taken as its ends.
-bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage,
+bool copy_quad(Quad& quad, kalveron& whole, Coverage& coverage,
                const elevation_range::Range& range, Found& found) {
   if (quad.tile) {
     // A tile's rows are 16-bit whole metres, as a 30 m quad's: copied by the
@@ -230,10 +224,9 @@ bool copy_quad(const Quad& quad, kalveron& whole, Coverage& coverage,
     }
     return true;
   }
-  kalveron reader{for_scripts};
-  const kalveron::named_files named{quad.modules.ldef, quad.modules.cel0};
+  kalveron& reader = quad.reading->converter;
   console::set_quiet(true);
-  const bool read = reader.ReadGridSize(named) && reader.ReadCellRows();
+  const bool read = reader.ReadCellRows();
   console::set_quiet(false);
   if (!read)
     return false;
@@ -386,11 +379,12 @@ bool mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Range& 
     Coverage coverage(whole);
     for (Quad& quad : quads) {
       read = read && copy_quad(quad, whole, coverage, range, found);
-      // A tile's or a DEM's own cells are not needed once copied.
+      // A quad's own cells are not needed once copied.
       if (quad.tile)
         std::string().swap(quad.tile->cells);
       if (quad.dem)
         std::vector<float>().swap(quad.dem->cells);
+      quad.reading.reset();
     }
     coverage.void_the_rest();
   }
