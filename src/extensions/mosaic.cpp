@@ -191,8 +191,8 @@ void copy_row(const From* from, To* to, int cols, const elevation_range::Range& 
 // Reads the quad's rows and copies each cell that holds a value into the
 // whole where none is yet: the quads named first keep theirs. With a range
 // given, elevations beyond it are taken as its ends.
-bool copy_quad(Quad& quad, kalveron& whole, Coverage& coverage,
-               const elevation_range::Range& range, Found& found) {
+bool copy_quad(Quad& quad, kalveron& whole, Coverage& coverage, const elevation_range::Range& range,
+               Found& found) {
   if (quad.tile) {
     // A tile's rows are 16-bit whole metres, as a 30 m quad's: copied by the
     // same rules, its void (-32768) left void.
