@@ -125,6 +125,21 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const sdts::Grid& g) { return zip_of(g, "N39W106.hgt", true); },
                  39,
                  -106},
+        ReadCase{{"zip of two tiles, its own second"},
+                 "N39W106.hgt.zip",
+                 [] { return pattern(k3); },
+                 [](const sdts::Grid& g) {
+                   return hgt::zip({{"N40W106.hgt", std::string(2 * k3 * k3, '\x10'), true},
+                                    {"N39W106.hgt", hgt::tile(g), true}});
+                 },
+                 39,
+                 -106},
+        ReadCase{{"zip of one tile of a name without a corner"},
+                 "N39W106.hgt.zip",
+                 [] { return pattern(k3); },
+                 [](const sdts::Grid& g) { return zip_of(g, "srtm_tile.hgt", true); },
+                 39,
+                 -106},
         ReadCase{{"SRTMGL1 zip with a file before the tile"},
                  "N27E086.SRTMGL1.hgt.zip",
                  [] { return pattern(k1); },
@@ -193,6 +208,25 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--output-dir", "images", "N39W106.hgt.zip"},
                  "images/N39W106.tga"}),
     CaseName());
+
+// Elevations below -1000 m, which no image holds, are void in it and said:
+// exit status 1, the image the SDTS quad of the same elevations gives (its
+// void too). The tile's own void is not among them.
+TEST(TileConversion, ElevationsBelowWhatAnImageHoldsAreVoidAndSaid) {
+  sdts::Grid grid = land();
+  grid.at(600, 600) = -1500;
+  grid.at(601, 700) = -32766;
+  TempDir dir;
+  dir.write("N31E035.hgt", hgt::tile(grid));
+  const RunResult run = run_process(dir.path(), {KALVERON_EXE, "N31E035.hgt"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "kalveron: N31E035.hgt: 2 elevations below -1000 metres, which the image holds as "
+            "void\n");
+  EXPECT_TRUE(dir.read("N31E035.tga") ==
+              dialogue_image(sdts::ldef_module(k3, k3),
+                             sdts::cel0_module(grid, sdts::Layout::reused_leader)));
+}
 
 // With a range given, the tile's image is the SDTS quad's with that range.
 TEST(TileConversion, WithARangeIsTheSdtsQuadsWithThatRange) {
@@ -295,6 +329,19 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "N39W106.hgt.zip: N39W106.hgt in the zip archive: 1000 bytes, not a tile of "
                    "1201 x 1201 or 3601 x 3601 16-bit elevations"},
+        DamageCase{{"zip of a tile at another corner"},
+                   "N39W106.hgt.zip",
+                   [] { return zip_of(pattern(k3), "N40W106.hgt", true); },
+                   "N39W106.hgt.zip: a zip archive whose tile N40W106.hgt lies at another corner "
+                   "than its name's"},
+        DamageCase{{"zip of two tiles at other corners"},
+                   "N39W106.hgt.zip",
+                   [] {
+                     const std::string cells = hgt::tile(pattern(k3));
+                     return hgt::zip({{"N40W106.hgt", cells, true}, {"N41W106.hgt", cells, true}});
+                   },
+                   "N39W106.hgt.zip: a zip archive of 2 tiles (N40W106.hgt, N41W106.hgt), none "
+                   "at its name's corner"},
         DamageCase{{"CRC mismatch"},
                    "N39W106.hgt.zip",
                    [] {
@@ -349,6 +396,7 @@ TEST(TileScene, BelowFortyNorthHasItsTrueWidthAndCorner) {
     EXPECT_NEAR(depth, degree_of_latitude(39.5), 1.0) << side;
     EXPECT_NEAR(width / depth, 0.775, 0.005) << side;
     EXPECT_EQ(declared(scene, "TerrainLatitude"), 39) << side;
+    EXPECT_NE(scene.find("TerrainLatitude = 39.000000;  // north, WGS84\n"), std::string::npos);
     EXPECT_EQ(declared(scene, "TerrainLongitude"), -106) << side;
     EXPECT_EQ(scene.find("TerrainEasting"), std::string::npos);
   }

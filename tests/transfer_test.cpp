@@ -134,6 +134,12 @@ TEST_P(TransferNotFound, SaysWhatWasLookedFor) {
   } else if (what == "no such folder") {
     dir.make_folder("dem");
     std::filesystem::remove(std::filesystem::u8path(dir.file("dem")));
+  } else if (what == "a pipe") {
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder holds no named pipe on Windows";
+#else
+    ASSERT_EQ(::mkfifo(dir.file("dem").c_str(), 0600), 0);
+#endif
   }
   dir.make_folder("work");
   const RunResult run = run_in(dir, "work", {"../dem"});
@@ -169,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupFailure{{"catalog names a file two files could be"},
                       "FOLDER/7018catd.ddf: names 7018CEL0.DDF for the CEL0 module, and FOLDER "
                       "holds more than one file of that name in other letter cases"},
-        LookupFailure{{"no such folder"}, "FOLDER: no such file or folder"}),
+        LookupFailure{{"no such folder"}, "FOLDER: no such file or folder"},
+        LookupFailure{{"a pipe"}, "FOLDER: neither a file nor a folder (a device or a pipe)"}),
     CaseName());
 
 // A transfer's module named (its ldef, its cel0, or another, its IREF)

@@ -165,6 +165,36 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "a count of 9999 profiles that does not fit the file's 428 blocks after its "
                    "A record"},
+        DamageCase{{"two profiles in one column"},
+                   [] {
+                     dem::File f = dem::from_grid(sdts::Grid(20, 5, 100), kWest, kNorth, 30, 30);
+                     f.profiles[2].x = f.profiles[1].x;
+                     return dem::file(f, false);
+                   },
+                   "profiles 2 and 3: both in one column (x 400020)"},
+        DamageCase{{"a profile between two columns"},
+                   [] {
+                     dem::File f = dem::from_grid(sdts::Grid(20, 5, 100), kWest, kNorth, 30, 30);
+                     f.profiles[3].x += 10;
+                     return dem::file(f, false);
+                   },
+                   "profile 4: its x 400090 is not whole cells of 30 from the other profiles'"},
+        DamageCase{{"more profiles than its A record counts"},
+                   [] {
+                     std::string bytes = dem::file(
+                         dem::from_grid(sdts::Grid(20, 5, 100), kWest, kNorth, 30, 30), false);
+                     bytes.replace(858, 6, "     4");
+                     return bytes;
+                   },
+                   "more profiles than the 4 its A record counts (profile 5 follows)"},
+        DamageCase{{"UTM coordinates in arc-seconds"},
+                   [] {
+                     dem::File f = dem::from_grid(sdts::Grid(20, 5, 100), kWest, kNorth, 30, 30);
+                     f.ground_unit = 3;
+                     return dem::file(f, false);
+                   },
+                   "ground coordinates in unit 3, not feet (1) or metres (2) as a planimetric "
+                   "DEM's are"},
         DamageCase{{"a profile that is not a B record"},
                    [] {
                      std::string bytes = small_dem();
@@ -229,6 +259,7 @@ TEST(DemScene, OfAGeographicDemIsAtTrueProportions) {
   EXPECT_NEAR(y, 92.51, 0.05);
   EXPECT_NEAR(x / y, 0.7685, 0.0005);
   EXPECT_NEAR(std::stod(declared(scene, "TerrainLatitude")), 40, 1e-6);
+  EXPECT_NE(scene.find("TerrainLatitude = 40.000000;  // north, NAD83\n"), std::string::npos);
   EXPECT_NEAR(std::stod(declared(scene, "TerrainLongitude")), -106, 1e-6);
 }
 
@@ -338,6 +369,13 @@ struct RefusedMosaicCase : NamedCase {
 
 class RefusedDemMosaic : public ::testing::TestWithParam<RefusedMosaicCase> {};
 
+// The DEM's profiles one column of `dx` apart, as its resolution says.
+void space_profiles(dem::File& f, double dx) {
+  f.dx = dx;
+  for (std::size_t k = 0; k < f.profiles.size(); ++k)
+    f.profiles[k].x = f.profiles[0].x + static_cast<double>(k) * dx;
+}
+
 TEST_P(RefusedDemMosaic, NamesTheMismatchAndWritesNothing) {
   const RefusedMosaicCase& c = GetParam();
   dem::File first = dem::from_grid(sdts::Grid(20, 20, 1500), kWest, kNorth, 30, 30);
@@ -363,7 +401,10 @@ INSTANTIATE_TEST_SUITE_P(
                           [](dem::File& f) { f.datum = 1; },
                           "UTM zone 13 NAD83 and zone 13 NAD27; a mosaic lies in one"},
         RefusedMosaicCase{{"another cell size"},
-                          [](dem::File& f) { f.dx = f.dy = 10; },
+                          [](dem::File& f) {
+                            space_profiles(f, 10);
+                            f.dy = 10;
+                          },
                           "cells of 30 x 30 m and of 10 x 10 m; a mosaic has one size"},
         RefusedMosaicCase{{"feet beside metres"},
                           [](dem::File& f) { f.elevation_unit = 1; },
@@ -378,7 +419,8 @@ INSTANTIATE_TEST_SUITE_P(
                           [](dem::File& f) {
                             f.system = 0;
                             f.ground_unit = 3;
-                            f.dx = f.dy = 3;
+                            space_profiles(f, 3);
+                            f.dy = 3;
                           },
                           "a quad in UTM and one in latitude and longitude; a mosaic lies in "
                           "one"}),
@@ -404,6 +446,65 @@ TEST(DemArchive, IsReadAsTheDemItHolds) {
     EXPECT_TRUE(dir.read(image) == expected) << image;
   }
 }
+
+// An archive of two DEMs is refused, naming them: an archive gives one image.
+TEST(DemArchive, OfTwoDemsIsRefusedNamingThem) {
+  TempDir dir;
+  dir.write("two.tar.gz",
+            sdts::gzipped(sdts::tar_archive({{"a.dem", small_dem()}, {"b.dem", small_dem()}})));
+  const RunResult run = run_process(dir.path(), {KALVERON_EXE, "two.tar.gz"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: two.tar.gz: holds 2 USGS DEMs (a.dem, b.dem); an archive of one "
+                     "DEM is converted\n");
+  EXPECT_FALSE(dir.exists("two.tga"));
+}
+
+struct ShownVoidCase : NamedCase {
+  std::function<void(sdts::Grid&, dem::File&)> made;  // the DEM of the grid, and the grid drawn
+  std::string err;                                    // after "kalveron: q.dem: "
+};
+
+class DemShownVoid : public ::testing::TestWithParam<ShownVoidCase> {};
+
+// What a DEM gives that an image cannot show is void in it and said: exit
+// status 1, the image the dialogue draws of the grid with those cells void.
+TEST_P(DemShownVoid, IsSaidAndTheImageWritten) {
+  sdts::Grid grid(20, 5);
+  for (int i = 0; i < grid.rows; ++i)
+    for (int j = 0; j < grid.cols; ++j)
+      grid.at(i, j) = static_cast<std::int16_t>(100 + 7 * i + 3 * j);
+  dem::File file;
+  GetParam().made(grid, file);
+  TempDir dir;
+  dir.write("q.dem", dem::file(file, false));
+  const RunResult run = run_process(dir.path(), {KALVERON_EXE, "q.dem"}, "", 30000);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "kalveron: q.dem: " + GetParam().err + "\n");
+  EXPECT_TRUE(dir.read("q.tga") ==
+              dialogue_image(sdts::ldef_module(grid.rows, grid.cols),
+                             sdts::cel0_module(grid, sdts::Layout::reused_leader)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DemShownVoid,
+    ::testing::Values(ShownVoidCase{{"a column without a profile"},
+                                    [](sdts::Grid& grid, dem::File& file) {
+                                      file = dem::from_grid(grid, kWest, kNorth, 30, 30);
+                                      file.profiles.erase(file.profiles.begin() + 2);
+                                      for (int i = 0; i < grid.rows; ++i)
+                                        grid.at(i, 2) = sdts::kVoid;
+                                    },
+                                    "1 column between its profiles holds none; it is void"},
+                      ShownVoidCase{
+                          {"elevations below -1000 feet"},
+                          [](sdts::Grid& grid, dem::File& file) {
+                            grid.at(3, 3) = -1300;
+                            grid.at(4, 1) = -32766;
+                            file = dem::from_grid(grid, kWest, kNorth, 30, 30);
+                            file.elevation_unit = 1;
+                          },
+                          "2 elevations below -1000 feet, which the image holds as void"}),
+    CaseName());
 
 // A DEM named otherwise (as a text file, with no extension, gzipped as .gz)
 // is told by its A record, in the single form and in a batch, its image named after

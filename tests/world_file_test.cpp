@@ -338,13 +338,13 @@ TEST(UnplacedInput, ADemTheWorldFileCannotPlaceIsRefused) {
        "kalveron: sp.dem: a DEM whose ground coordinates are neither UTM nor "
        "arc-seconds; --world-file places neither; nothing was written\n"},
       {{"nd.dem", "q.png"},
-       "kalveron: nd.dem: the datum datum 0, where --world-file names NAD27, "
+       "kalveron: nd.dem: the datum code 0, where --world-file names NAD27, "
        "NAD83 and WGS84; nothing was written\n"},
       {{"w72.dem", "q.png"},
        "kalveron: w72.dem: the datum WGS72, where --world-file names NAD27, "
        "NAD83 and WGS84; nothing was written\n"},
       {{"--mosaic", "q.png", "nd.dem", "nd-east.dem"},
-       "kalveron: nd.dem: the datum datum 0, where --world-file names NAD27, NAD83 and WGS84; "
+       "kalveron: nd.dem: the datum code 0, where --world-file names NAD27, NAD83 and WGS84; "
        "nothing was written\n"},
   };
   for (const auto& c : cases) {

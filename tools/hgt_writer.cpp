@@ -25,7 +25,7 @@ std::string hgt::tile(const sdts::Grid& grid) {
   std::string out;
   out.reserve(grid.cells.size() * 2);
   for (std::int16_t cell : grid.cells) {
-    const auto value = static_cast<std::uint16_t>(cell);
+    const auto value = static_cast<std::uint16_t>(cell == sdts::kVoid ? kVoid : cell);
     out += static_cast<char>(value >> 8);
     out += static_cast<char>(value & 0xFF);
   }

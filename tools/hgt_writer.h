@@ -14,8 +14,8 @@ namespace hgt {
 // The void of a tile.
 constexpr std::int16_t kVoid = -32768;
 
-// The bytes of a .hgt file of `grid` (its cells as they stand; kVoid is
-// void).
+// The bytes of a .hgt file of `grid`: its cells as they stand, its void
+// cells (sdts::kVoid) the tile's void.
 std::string tile(const sdts::Grid& grid);
 
 // A member of a zip archive: its name and bytes, stored or deflated, and

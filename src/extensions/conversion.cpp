@@ -37,7 +37,12 @@ bool find_quad(Quad& quad) {
     quad.modules.ldef = transfer;  // the file read, which no output may replace
     return true;
   }
-  const std::string member = usgs_dem::is_dem(transfer) ? transfer : usgs_dem::member_of(transfer);
+  const std::string member =
+      usgs_dem::is_dem(transfer) ? transfer : usgs_dem::member_of(transfer, why);
+  if (!why.empty()) {
+    diagnostics::error("%s", why.c_str());
+    return false;
+  }
   if (member.empty() && srtm::is_zip_name(transfer) &&
       files::kind_of(transfer) == files::Kind::regular) {
     diagnostics::error("%s: a zip archive not named by an SRTM tile's corner (as "
@@ -56,6 +61,11 @@ bool find_quad(Quad& quad) {
   quad.modules.ldef = member;
   if (member != transfer)
     quad.modules.listed.push_back(transfer);
+  const long gaps = quad.dem->columns_without_profile;
+  if (gaps > 0)
+    diagnostics::warning("%s: %ld %s between its profiles %s", transfer.c_str(), gaps,
+                         gaps == 1 ? "column" : "columns",
+                         gaps == 1 ? "holds none; it is void" : "hold none; they are void");
   return true;
 }
 

@@ -188,6 +188,16 @@ void copy_row(const From* from, To* to, int cols, const elevation_range::Range& 
   }
 }
 
+// A tile's or a DEM's elevations below those an image holds (-1000 in the
+// quad's unit, or -1000 itself for float ones), which it draws as void,
+// are a warning naming how many.
+void warn_of_the_lowest(const Quad& quad, long below) {
+  if (below > 0)
+    diagnostics::warning("%s: %ld %s below -1000 %s, which the image holds as void",
+                         quad.transfer.c_str(), below, below == 1 ? "elevation" : "elevations",
+                         unit_of(quad.unit) == "FEET" ? "feet" : "metres");
+}
+
 // Reads the quad's rows and copies each cell that holds a value into the
 // whole where none is yet: the quads named first keep theirs. With a range
 // given, elevations beyond it are taken as its ends.
@@ -198,9 +208,13 @@ bool copy_quad(Quad& quad, kalveron& whole, Coverage& coverage, const elevation_
     // same rules, its void (-32768) left void.
     const srtm::Tile& tile = *quad.tile;
     std::vector<std::int16_t> cells(static_cast<std::size_t>(tile.size));
+    long below = 0;
     for (int i = 0; i < tile.size; ++i) {
-      for (int j = 0; j < tile.size; ++j)
-        cells[static_cast<std::size_t>(j)] = tile.at(i, j);
+      for (int j = 0; j < tile.size; ++j) {
+        const std::int16_t cell = tile.at(i, j);
+        cells[static_cast<std::size_t>(j)] = cell;
+        below += cell != srtm::kVoid && !has_a_value(cell);
+      }
       const long row = quad.row + i;
       coverage.cover(row, quad.col, quad.col + tile.size);
       if (whole.single_precision())
@@ -208,13 +222,17 @@ bool copy_quad(Quad& quad, kalveron& whole, Coverage& coverage, const elevation_
       else
         copy_row(cells.data(), whole.elevation_row16(row) + quad.col, tile.size, range, found);
     }
+    warn_of_the_lowest(quad, below);
     return true;
   }
   if (quad.dem) {
     // A DEM's elevations: whole ones into a 16-bit whole, fractional ones
     // into a float whole, by the same rules as a quad's.
     const usgs_dem::Dem& dem = *quad.dem;
+    long below = 0;
     for (int i = 0; i < dem.rows; ++i) {
+      for (int j = 0; j < dem.cols; ++j)
+        below += !std::isnan(dem.row(i)[j]) && !has_a_value(dem.row(i)[j]);
       const long row = quad.row + i;
       coverage.cover(row, quad.col, quad.col + dem.cols);
       if (whole.single_precision())
@@ -222,6 +240,7 @@ bool copy_quad(Quad& quad, kalveron& whole, Coverage& coverage, const elevation_
       else
         copy_row(dem.row(i), whole.elevation_row16(row) + quad.col, dem.cols, range, found);
     }
+    warn_of_the_lowest(quad, below);
     return true;
   }
   kalveron& reader = quad.reading->converter;

@@ -210,6 +210,7 @@ std::string scene_head(const scene::Drawn& drawn, const scene::Files& files,
        {"placement",
         setting.geographic
             ? filled_in(kGeographicPlacement, {{"latitude", number("%.6f", setting.latitude)},
+                                               {"datum", printable(setting.datum)},
                                                {"longitude", number("%.6f", setting.longitude)}})
         : setting.placed
             ? filled_in(kPlacement, {{"zone", printable(setting.zone)},

@@ -26,7 +26,7 @@ struct Setting {
   std::string zone, datum;
   double easting = 0, northing = 0;
   // Or, for a grid of latitude and longitude, the degrees of its south-west
-  // cell, north and east positive, on WGS84.
+  // cell, north and east positive, on the datum `datum` (WGS84 for a tile).
   bool geographic = false;
   double latitude = 0, longitude = 0;
   // Where the cell size comes from, for the scene's comment; "": the

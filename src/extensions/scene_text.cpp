@@ -73,7 +73,7 @@ const char kPlacement[] = R"(
 // Where a grid of latitude and longitude lies.
 const char kGeographicPlacement[] = R"(
 // Where it lies: the south-west cell, at x = 0 and z = 0, in degrees.
-#declare TerrainLatitude = {latitude};  // north, WGS84
+#declare TerrainLatitude = {latitude};  // north, {datum}
 #declare TerrainLongitude = {longitude};  // east
 )";
 

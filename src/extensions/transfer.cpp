@@ -270,7 +270,9 @@ bool transfer::find_modules(const std::string& where, Modules& found, std::strin
   if (kind == files::Kind::regular)
     return from_catalog_or_names(where, found, why);
   if (kind != files::Kind::folder) {
-    why = where + ": no such file or folder";
+    why =
+        where + (kind == files::Kind::none ? ": no such file or folder"
+                                           : ": neither a file nor a folder (a device or a pipe)");
     return false;
   }
   const std::vector<std::string> catalogs = modules_named(names_in(where), "CATD");

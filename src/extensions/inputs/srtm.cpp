@@ -31,17 +31,39 @@ std::string wrong_size(std::uint64_t bytes) {
          " bytes, not a tile of 1201 x 1201 or 3601 x 3601 16-bit elevations";
 }
 
-// The .hgt member of a zip archive, unpacked.
-bool unzip_tile(const std::string& archive, std::string& cells, std::string& why) {
+// The .hgt member of a zip archive named by the tile's `corner`, unpacked:
+// its one .hgt member, unless that is named by another corner, or of
+// several the one named by this corner.
+bool unzip_tile(const std::string& archive, const srtm::Corner& corner, std::string& cells,
+                std::string& why) {
   std::vector<zip::Entry> entries;
   if (!zip::entries(archive, entries, why))
     return false;
+  std::vector<const zip::Entry*> tiles;
   const zip::Entry* tile = nullptr;
-  for (const zip::Entry& entry : entries)
-    if (paths::ends_in(entry.name, ".hgt") && !tile)
+  for (const zip::Entry& entry : entries) {
+    if (!paths::ends_in(entry.name, ".hgt"))
+      continue;
+    tiles.push_back(&entry);
+    srtm::Corner named;
+    if (srtm::corner_of(entry.name, named) && named.latitude == corner.latitude &&
+        named.longitude == corner.longitude && !tile)
       tile = &entry;
-  if (!tile) {
+  }
+  if (tiles.empty()) {
     why = "a zip archive without a .hgt tile in it";
+    return false;
+  }
+  srtm::Corner named;
+  if (!tile && tiles.size() == 1 && !srtm::corner_of(tiles[0]->name, named))
+    tile = tiles[0];  // the one tile, of a name that gives no corner
+  if (!tile) {
+    why = tiles.size() == 1
+              ? "a zip archive whose tile " + tiles[0]->name +
+                    " lies at another corner than its name's"
+              : "a zip archive of " + std::to_string(tiles.size()) + " tiles (" + tiles[0]->name +
+                    ", " + tiles[1]->name + (tiles.size() > 2 ? ", ..." : "") +
+                    "), none at its name's corner";
     return false;
   }
   if (size_for(tile->size) == 0) {
@@ -117,7 +139,7 @@ bool srtm::read_tile(const std::string& path, Tile& tile, std::string& why) {
   }
   if (zipped) {
     std::string cells;
-    if (!unzip_tile(bytes, cells, why)) {
+    if (!unzip_tile(bytes, tile.corner, cells, why)) {
       why = path + ": " + why;
       return false;
     }
@@ -151,6 +173,7 @@ scene::Setting srtm::scene_setting(int arc_seconds, Corner south_west, double mi
   setting.cell_y = meridian * cell;
   setting.cell_from = "at its middle latitude";
   setting.geographic = true;
+  setting.datum = "WGS84";
   setting.latitude = south_west.latitude;
   setting.longitude = south_west.longitude;
   return setting;

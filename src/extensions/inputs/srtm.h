@@ -14,6 +14,9 @@
 
 namespace srtm {
 
+// The elevation of a void cell.
+constexpr std::int16_t kVoid = -32768;
+
 // Whether a name is a tile's: it ends in .hgt or .hgt.zip, in either
 // letter case, or in .zip after the corner (N39W106.zip).
 bool is_tile_name(const std::string& path);

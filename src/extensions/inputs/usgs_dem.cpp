@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -80,6 +81,22 @@ struct Profile {
   std::vector<float> elevations;  // south to north, NaN void
 };
 
+// A coordinate or a resolution as a message gives it: 400010, 30, 0.5.
+std::string text_of(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+// Whether the block opens the B record of the profile numbered `number_of`
+// (its row 1 and column number, one column, its coordinates).
+bool opens_profile(std::string_view block, int number_of) {
+  int row_id = 0, col_id = 0, n = 0;
+  double x = 0;
+  return whole_number(block, 1, 6, row_id) && row_id == 1 && whole_number(block, 7, 6, col_id) &&
+         col_id == number_of && whole_number(block, 19, 6, n) && n == 1 && number(block, 25, 24, x);
+}
+
 // The B record at `at`, advanced past its blocks; false with why.
 bool read_profile(const std::vector<std::string_view>& blocks, std::size_t& at, int number_of,
                   double dz, bool& whole, Profile& profile, std::string& why) {
@@ -148,6 +165,12 @@ bool read_records(const std::string& bytes, usgs_dem::Dem& dem, std::string& why
   }
   if (!whole_number(a, 891, 2, dem.datum))
     dem.datum = 1;  // older records leave it blank: NAD27
+  if (dem.system == 0 ? dem.ground_unit != 3 : dem.ground_unit != 1 && dem.ground_unit != 2) {
+    why = "ground coordinates in unit " + std::to_string(dem.ground_unit) + ", not " +
+          (dem.system == 0 ? "arc-seconds (3) as a geographic DEM's are"
+                           : "feet (1) or metres (2) as a planimetric DEM's are");
+    return false;
+  }
   if (dem.elevation_unit != 1 && dem.elevation_unit != 2) {
     why = "elevations in unit " + std::to_string(dem.elevation_unit) +
           ", neither feet (1) nor "
@@ -176,6 +199,11 @@ bool read_records(const std::string& bytes, usgs_dem::Dem& dem, std::string& why
     if (!read_profile(blocks, at, j + 1, dem.dz, dem.whole, read[static_cast<std::size_t>(j)], why))
       return false;
   }
+  if (at < blocks.size() && opens_profile(blocks[at], profiles + 1)) {
+    why = "more profiles than the " + std::to_string(profiles) + " its A record counts (profile " +
+          std::to_string(profiles + 1) + " follows)";
+    return false;
+  }
   // The rectangle that bounds the profiles, on the lattice of the first's
   // first cell.
   double west = read[0].x, east = read[0].x, south = read[0].y, north = read[0].y;
@@ -203,6 +231,25 @@ bool read_records(const std::string& bytes, usgs_dem::Dem& dem, std::string& why
   dem.rows = static_cast<int>(rows_spanned);
   dem.west = west;
   dem.north = north;
+  // Each profile a column of its own, whole cells from the others.
+  std::vector<int> profile_in(static_cast<std::size_t>(dem.cols), 0);
+  for (std::size_t j = 0; j < read.size(); ++j) {
+    const double cells = (read[j].x - west) / dem.dx;
+    const long col = std::lround(cells);
+    if (std::fabs(cells - static_cast<double>(col)) > 0.01) {
+      why = "profile " + std::to_string(j + 1) + ": its x " + text_of(read[j].x) +
+            " is not whole cells of " + text_of(dem.dx) + " from the other profiles'";
+      return false;
+    }
+    int& in_column = profile_in[static_cast<std::size_t>(col)];
+    if (in_column != 0) {
+      why = "profiles " + std::to_string(in_column) + " and " + std::to_string(j + 1) +
+            ": both in one column (x " + text_of(read[j].x) + ")";
+      return false;
+    }
+    in_column = static_cast<int>(j + 1);
+  }
+  dem.columns_without_profile = std::count(profile_in.begin(), profile_in.end(), 0);
   dem.cells.assign(static_cast<std::size_t>(dem.rows) * dem.cols,
                    std::numeric_limits<float>::quiet_NaN());
   for (const Profile& p : read) {
@@ -279,25 +326,25 @@ bool usgs_dem::is_dem(const std::string& path) {
   return is_a_record(opening_of_gzip(file.peek(std::size_t{1} << 16), 1024));
 }
 
-std::string usgs_dem::member_of(const std::string& path) {
-  std::string why;
+std::string usgs_dem::member_of(const std::string& path, std::string& why) {
+  std::string not_held;
   if (!archive::is_archive_name(path) ||
-      (!files::is_held_folder(path) && !archive::hold_as_folder(path, why)))
+      (!files::is_held_folder(path) && !archive::hold_as_folder(path, not_held)))
     return "";  // the transfer's lookup reports what is wrong
-  std::string dem;
-  int dems = 0;
+  std::vector<std::string> dems;
   bool ldef = false;
   for (const std::string& name : files::names_in(path)) {
     ldef = ldef || paths::ends_in(name, "ldef.ddf");
-    if (paths::ends_in(name, ".dem") || paths::ends_in(name, ".dem.gz")) {
-      dem = name;
-      ++dems;
-    }
+    if (paths::ends_in(name, ".dem") || paths::ends_in(name, ".dem.gz"))
+      dems.push_back(name);
   }
-  if (dems == 1 && !ldef)
-    return paths::in_folder(path, dem);
+  if (dems.size() == 1 && !ldef)
+    return paths::in_folder(path, dems[0]);
   if (!ldef)
     files::let_go_folder(path);
+  if (dems.size() > 1 && !ldef)
+    why = path + ": holds " + std::to_string(dems.size()) + " USGS DEMs (" + dems[0] + ", " +
+          dems[1] + (dems.size() > 2 ? ", ..." : "") + "); an archive of one DEM is converted";
   return "";
 }
 
@@ -336,7 +383,7 @@ std::string usgs_dem::datum_code(int datum) {
   case 4:
     return "NAX";
   default:
-    return "datum " + std::to_string(datum);
+    return "code " + std::to_string(datum);
   }
 }
 
@@ -352,6 +399,7 @@ scene::Setting usgs_dem::scene_setting(const Dem& dem) {
     setting.cell_y *= dem.dy;
     setting.latitude = south;
     setting.longitude = dem.west / 3600;
+    setting.datum = transfer::datum_name(datum_code(dem.datum));
   } else {
     const double metres = dem.ground_unit == 1 ? 0.3048 : 1;
     setting.cell_x = dem.dx * metres;

@@ -36,6 +36,8 @@ struct Dem {
   // Whole elevations (a z resolution of whole units, whole datum elevations)
   // take the 16-bit arithmetic, fractional ones the float arithmetic.
   bool whole = true;
+  // Columns of the rectangle between its profiles that no profile gives.
+  long columns_without_profile = 0;
 
   int system = 0;          // 0 geographic, 1 UTM, 2 state plane
   int zone = 0;            // UTM or state plane zone
@@ -48,10 +50,11 @@ struct Dem {
 
 // The DEM an archive of the batch form holds in place of an SDTS transfer:
 // its one .dem member, as ARCHIVE/NAME, when it holds no ldef module; ""
-// else. The archive's members stay held in memory (archive.h), until
+// else, with the reason in `why` when it holds several DEMs and no ldef
+// module. The archive's members stay held in memory (archive.h), until
 // files::let_go_folder, when it holds a DEM or an ldef module: the
 // transfer's lookup takes them as they are.
-std::string member_of(const std::string& archive);
+std::string member_of(const std::string& archive, std::string& why);
 
 // Reads the DEM at `path` (gunzipped when its name ends in .gz); false
 // with the reason, naming the file, in `why`.
