@@ -142,16 +142,18 @@ void convert(const Request& request, std::vector<Quad>& quads, const std::string
              bool by_its_own) {
   const kalveron::named_files files{quads[0].modules.ldef, quads[0].modules.cel0};
   files::OutputSet written;
-  kalveron grid{for_scripts};
+  kalveron whole{for_scripts};
+  kalveron* read = &whole;
   mosaic::Found found;
   long rows = 0, cols = 0;
   if (by_its_own) {
-    grid.ConvertNamedFiles(files);
-    rows = grid.rows();
-    cols = grid.cols();
-  } else if (!mosaic::read_whole(quads, request.range, image, grid, found, rows, cols)) {
+    whole.ConvertNamedFiles(files);
+    rows = whole.rows();
+    cols = whole.cols();
+  } else if (!(read = mosaic::read_whole(quads, request.range, image, whole, found, rows, cols))) {
     return;
   }
+  const kalveron& grid = *read;
   if (diagnostics::run_stopped())
     return;
   const scene::Drawn drawn = named_conversion::drawn(grid, image);

@@ -198,6 +198,64 @@ void warn_of_the_lowest(const Quad& quad, long below) {
                          unit_of(quad.unit) == "FEET" ? "feet" : "metres");
 }
 
+// The whole's void cell: NaN for a float whole, the unread elevation for a
+// 16-bit one.
+template <class Cell> Cell void_cell() {
+  if constexpr (std::is_same_v<Cell, float>)
+    return std::numeric_limits<float>::quiet_NaN();
+  else
+    return kUnreadElevation;
+}
+
+// A row of a lone quad read in its own converter made what copy_row makes
+// of it in a whole: each value beyond the range taken to its end, void
+// cells the whole's void, the range found on the way.
+template <class Cell>
+void keep_row(Cell* row, int cols, const elevation_range::Range& range, Found& found) {
+  for (int j = 0; j < cols; ++j) {
+    if (!has_a_value(row[j])) {
+      row[j] = void_cell<Cell>();
+      continue;
+    }
+    float value = row[j];
+    const bool counted = counts(row[j]);
+    if (range.given && counted && (value < range.low || value > range.high)) {
+      const bool below = value < range.low;
+      value = static_cast<float>(below ? range.low : range.high);
+      ++found.clamped;
+      found.clamped_low += below;
+    }
+    row[j] = as_cell<Cell>(value);
+    if (counted) {
+      found.lowest = std::min(found.lowest, value);
+      found.highest = std::max(found.highest, value);
+    }
+  }
+}
+
+// A lone SDTS quad read into its own grid, which is then the whole (its
+// spare row void, as a whole's); false when the reading stops the run.
+bool read_in_place(Quad& quad, const elevation_range::Range& range, Found& found) {
+  kalveron& grid = quad.reading->converter;
+  console::set_quiet(true);
+  const bool read = grid.ReadCellRows();
+  console::set_quiet(false);
+  if (!read)
+    return false;
+  const int rows = grid.rows(), cols = grid.cols();
+  for (int i = 0; i < rows; ++i) {
+    if (grid.single_precision())
+      keep_row(grid.elevation_row32(i), cols, range, found);
+    else
+      keep_row(grid.elevation_row16(i), cols, range, found);
+  }
+  if (grid.single_precision())
+    std::fill(grid.elevation_row32(rows), grid.elevation_row32(rows) + cols, void_cell<float>());
+  else
+    std::fill(grid.elevation_row16(rows), grid.elevation_row16(rows) + cols, kUnreadElevation);
+  return true;
+}
+
 // Reads the quad's rows and copies each cell that holds a value into the
 // whole where none is yet: the quads named first keep theirs. With a range
 // given, elevations beyond it are taken as its ends.
@@ -364,11 +422,23 @@ scene::Setting dems_setting(const std::vector<Quad>& quads, long rows, long cols
   return usgs_dem::scene_setting(whole);
 }
 
+// The whole read, reported and scaled by the range (`range` in its unit,
+// `given_range` as given), a void range's ends drawn.
+void scale_whole(kalveron& whole, const elevation_range::Range& range,
+                 const elevation_range::Range& given_range, const Found& found, long rows,
+                 long cols) {
+  set_range(whole, range, given_range, found);
+  console::writef("\nnrows is:  %ld\nncols is:  %ld\n", rows, cols);
+  whole.scale_cell_values();
+  if (range.given)
+    draw_the_ends_of_a_void_range(whole, range);
+}
+
 }  // namespace
 
-bool mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Range& given_range,
-                        const std::string& name, kalveron& whole, Found& found, long& rows,
-                        long& cols) {
+kalveron* mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Range& given_range,
+                             const std::string& name, kalveron& whole, Found& found, long& rows,
+                             long& cols) {
   rows = quads[0].rows;
   cols = quads[0].cols;
   bool floats = false;
@@ -387,12 +457,20 @@ bool mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Range& 
     if (!(range.low < range.high)) {
       diagnostics::error("--range %s: less than a foot, for elevations in feet",
                          given_range.text.c_str());
-      return false;
+      return nullptr;
     }
   }
   if ((quads.size() > 1 && !place_quads(quads, rows, cols)) ||
       (!floats && !range_fits_16_bits(range, quads[0].transfer)))
-    return false;
+    return nullptr;
+  if (quads.size() == 1 && quads[0].reading) {
+    // A lone SDTS quad (under a range) is its own whole.
+    kalveron& grid = quads[0].reading->converter;
+    if (!read_in_place(quads[0], range, found))
+      return nullptr;
+    scale_whole(grid, range, given_range, found, rows, cols);
+    return &grid;
+  }
   bool read = whole.MakeGrid(static_cast<int>(rows), static_cast<int>(cols), floats, name);
   if (read) {
     Coverage coverage(whole);
@@ -408,13 +486,9 @@ bool mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Range& 
     coverage.void_the_rest();
   }
   if (!read)
-    return false;
-  set_range(whole, range, given_range, found);
-  console::writef("\nnrows is:  %ld\nncols is:  %ld\n", rows, cols);
-  whole.scale_cell_values();
-  if (range.given)
-    draw_the_ends_of_a_void_range(whole, range);
-  return true;
+    return nullptr;
+  scale_whole(whole, range, given_range, found, rows, cols);
+  return &whole;
 }
 
 transfer::Place mosaic::place_of_whole(const std::vector<Quad>& quads) {

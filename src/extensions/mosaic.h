@@ -37,14 +37,17 @@ struct Found {
 // its files; false (reported) when they cannot be read.
 bool read_size(Quad& quad);
 
-// The quads (sized, and placed when there are several) read into `whole`
+// The quads (sized, and placed when there are several) read into one grid
 // and scaled by the range `range` (in metres; not given: the elevations'
-// own), its size `rows` x `cols`, named `name` in the reports (a string
-// that outlives the whole). False (reported) when the quads cannot share
-// one grid, the range does not fit their elevations, or a quad cannot be
-// read.
-bool read_whole(std::vector<Quad>& quads, const elevation_range::Range& range,
-                const std::string& name, kalveron& whole, Found& found, long& rows, long& cols);
+// own), its size `rows` x `cols`: the grid they were read into. That is
+// `whole`, named `name` in the reports (a string that outlives it), or for
+// a lone SDTS quad its own converter, in the quad, its elevations taken to
+// the range's ends where it has read them. Null (reported) when the quads
+// cannot share one grid, the range does not fit their elevations, or a
+// quad cannot be read.
+kalveron* read_whole(std::vector<Quad>& quads, const elevation_range::Range& range,
+                     const std::string& name, kalveron& whole, Found& found, long& rows,
+                     long& cols);
 
 // Where the whole lies for its world file: where its first quad's top-left
 // cell lies, less that quad's offset in the whole.
