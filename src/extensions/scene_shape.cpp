@@ -48,10 +48,16 @@ Shape scene_shape::shape_of(const surface::Heights& heights, bool lowest_clamped
   // The highest cell of each of 8 x 8 blocks of the grid.
   constexpr int kBlocks = 8;
   std::vector<Shape::Point> block_peaks(kBlocks * kBlocks, Shape::Point{0, -1, 0});
+  std::vector<int> block_of_column(static_cast<std::size_t>(std::max(cols, 0)));
+  for (int j = 0; j < cols; ++j)
+    block_of_column[static_cast<std::size_t>(j)] = j * kBlocks / cols;
   for (int i = 0; i < rows; ++i) {
     int first = -1, last = -1;
+    const surface::Heights::Row row(heights, i);
+    Shape::Point* const row_peaks =
+        &block_peaks[static_cast<std::size_t>(i * kBlocks / rows * kBlocks)];
     for (int j = 0; j < cols; ++j) {
-      if (!heights.valid(i, j)) {
+      if (!row.valid(j)) {
         shape.whole = false;
         continue;
       }
@@ -59,15 +65,14 @@ Shape scene_shape::shape_of(const surface::Heights& heights, bool lowest_clamped
         first = j;
       last = j;
       ++valid;
-      const std::uint16_t height = heights.height(i, j);
+      const std::uint16_t height = row.height(j);
       if (height < lowest) {
         lowest = height;
         at_lowest = 0;
       }
       at_lowest += height == lowest;
       highest = std::max(highest, height);
-      Shape::Point& peak =
-          block_peaks[static_cast<std::size_t>(i * kBlocks / rows * kBlocks + j * kBlocks / cols)];
+      Shape::Point& peak = row_peaks[block_of_column[static_cast<std::size_t>(j)]];
       if (height > peak.y)
         peak = {static_cast<double>(j), static_cast<double>(height), static_cast<double>(i)};
     }

@@ -4,90 +4,90 @@
 // steps away, and the pass touches each cell once.
 #include "extensions/surface.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 
 #include "converter/cell_values.h"
 
 namespace {
 
-// A quad's own scaling (or a range given, to whose ends the elevations
-// beyond it are taken) puts the sums of the elevations its range counts
-// (those above -1000) within 0 to 60000 but for the rounding of its
-// single-precision slope and intercept: -64 to 60064 over every range of
-// 16-bit values. A sum below 0 wraps to just under 65536; a valid cell's
-// height beyond the middle of the gap between is such a sum.
-constexpr std::uint16_t kHighestScaled = 62767;
+using Row = surface::Heights::Row;
 
 }  // namespace
 
 bool surface::Heights::valid(int row, int col) const {
-  if (elevations)
-    return elevations[row_count - 1 - row][col] >= kLowestValid;
-  return rows[row][col] != kVoidHeight;
+  return Row(*this, row).valid(col);
 }
 
 bool surface::Heights::any_valid() const {
-  for (int i = 0; i < row_count; ++i)
+  for (int i = 0; i < row_count; ++i) {
+    const Row row(*this, i);
     for (int j = 0; j < cols; ++j)
-      if (valid(i, j))
+      if (row.valid(j))
         return true;
+  }
   return false;
 }
 
 std::uint16_t surface::Heights::height(int row, int col) const {
-  const std::uint16_t scaled = rows[row][col];
-  return elevations && scaled > kHighestScaled ? 0 : scaled;
+  return Row(*this, row).height(col);
 }
 
 std::vector<std::uint16_t> surface::filled(const Heights& heights) {
-  const int rows = heights.row_count;
-  const int cols = heights.cols;
-  const std::size_t cells = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
-  std::vector<std::uint16_t> out(cells, 0);
-  std::vector<bool> reached(cells, false);
-  // A grid holds at most 32767 x 32767 cells: a cell's index fits 32 bits.
-  std::vector<std::uint32_t> queue;
-  queue.reserve(cells);
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) {
-      if (!heights.valid(i, j))
-        continue;
-      const std::size_t at = static_cast<std::size_t>(i) * cols + j;
-      out[at] = heights.height(i, j);
-      reached[at] = true;
+  const std::size_t rows = static_cast<std::size_t>(std::max(heights.row_count, 0));
+  const std::size_t cols = static_cast<std::size_t>(std::max(heights.cols, 0));
+  const std::size_t cells = rows * cols;
+  if (cells == 0)
+    return {};
+  // The grid with a border a cell wide all round, counted as reached, so
+  // that no step of the pass tests for the grid's edges; the result is
+  // moved up into the grid's own cells at the end. A grid holds at most
+  // 32767 x 32767 cells: a cell's index, border and all, fits 32 bits.
+  const std::size_t width = cols + 2;
+  std::vector<std::uint16_t> out((rows + 2) * width, 0);
+  std::vector<std::uint8_t> reached((rows + 2) * width, 1);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const Row row(heights, static_cast<int>(i));
+    const std::size_t first = (i + 1) * width + 1;
+    for (std::size_t j = 0; j < cols; ++j) {
+      if (row.valid(static_cast<int>(j)))
+        out[first + j] = row.height(static_cast<int>(j));
+      else
+        reached[first + j] = 0;
     }
   }
   // The pass starts from the valid cells beside a void, in the order of
   // the grid: a valid cell among valid ones reaches none, and leaving it out
-  // changes no cell's height.
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j) {
-      const std::size_t at = static_cast<std::size_t>(i) * cols + j;
-      if (reached[at] && ((i > 0 && !reached[at - cols]) || (i + 1 < rows && !reached[at + cols]) ||
-                          (j > 0 && !reached[at - 1]) || (j + 1 < cols && !reached[at + 1])))
-        queue.push_back(static_cast<std::uint32_t>(at));
+  // changes no cell's height. Each cell joins the queue once at most.
+  const std::unique_ptr<std::uint32_t[]> queue(new std::uint32_t[cells]);
+  std::size_t queued = 0;
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t at = (i + 1) * width + 1, end = at + cols; at < end; ++at) {
+      // Written in any case, kept when it is one: the k-th cell looked at
+      // writes at most the k-th place.
+      queue[queued] = static_cast<std::uint32_t>(at);
+      queued += reached[at] &
+                ~(reached[at - width] & reached[at + width] & reached[at - 1] & reached[at + 1]) &
+                1;
     }
   }
-  for (std::size_t next = 0; next < queue.size(); ++next) {
-    const std::size_t at = queue[next];
-    const std::size_t row = at / cols;
-    const std::size_t col = at % cols;
-    auto spread = [&](std::size_t to) {
+  for (std::size_t next = 0; next < queued; ++next) {
+    const std::uint32_t at = queue[next];
+    const std::uint16_t height = out[at];
+    for (const std::uint32_t to : {at - static_cast<std::uint32_t>(width),
+                                   at + static_cast<std::uint32_t>(width), at - 1, at + 1}) {
       if (reached[to])
-        return;
-      reached[to] = true;
-      out[to] = out[at];
-      queue.push_back(static_cast<std::uint32_t>(to));
-    };
-    if (row > 0)
-      spread(at - cols);
-    if (row + 1 < static_cast<std::size_t>(rows))
-      spread(at + cols);
-    if (col > 0)
-      spread(at - 1);
-    if (col + 1 < static_cast<std::size_t>(cols))
-      spread(at + 1);
+        continue;
+      reached[to] = 1;
+      out[to] = height;
+      queue[queued++] = to;
+    }
   }
+  for (std::size_t i = 0; i < rows; ++i)  // each row moves toward the start, never over one to come
+    std::memmove(&out[i * cols], &out[(i + 1) * width + 1], cols * sizeof out[0]);
+  out.resize(cells);
   return out;
 }
 
@@ -97,8 +97,10 @@ std::string surface::mask_pgm(const Heights& heights) {
   const std::size_t header = image.size();
   image.resize(header + static_cast<std::size_t>(heights.row_count) * heights.cols);
   std::size_t at = header;
-  for (int i = heights.row_count - 1; i >= 0; --i)
+  for (int i = heights.row_count - 1; i >= 0; --i) {
+    const Row row(heights, i);
     for (int j = 0; j < heights.cols; ++j)
-      image[at++] = heights.valid(i, j) ? static_cast<char>(255) : 0;
+      image[at++] = row.valid(j) ? static_cast<char>(255) : 0;
+  }
   return image;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/cell_values.h"
+
 namespace surface {
 
 // A grid of heights as the TGA writer takes it: `rows` row pointers, each
@@ -27,6 +29,30 @@ struct Heights {
   bool valid(int row, int col) const;
   std::uint16_t height(int row, int col) const;  // of a valid cell
   bool any_valid() const;                        // whether a cell is valid
+
+  // The same along one row, for the loops over every cell.
+  struct Row {
+    Row(const Heights& grid, int row)
+        : heights(grid.rows[row]),
+          elevations(grid.elevations ? grid.elevations[grid.row_count - 1 - row] : nullptr) {}
+    bool valid(int col) const {
+      return elevations ? elevations[col] >= kLowestValid : heights[col] != kVoidHeight;
+    }
+    std::uint16_t height(int col) const {
+      return elevations && heights[col] > kHighestScaled ? 0 : heights[col];
+    }
+
+  private:
+    // A quad's own scaling (or a range given, to whose ends the elevations
+    // beyond it are taken) puts the sums of the elevations its range counts
+    // (those above -1000) within 0 to 60000 but for the rounding of its
+    // single-precision slope and intercept: -64 to 60064 over every range
+    // of 16-bit values. A sum below 0 wraps to just under 65536; a valid
+    // cell's height beyond the middle of the gap between is such a sum.
+    static constexpr std::uint16_t kHighestScaled = 62767;
+    const std::uint16_t* heights;
+    const std::int16_t* elevations;  // where they tell the valid cells; null else
+  };
 };
 
 // The heights row by row, each void cell given the height of a valid cell
