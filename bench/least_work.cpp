@@ -7,7 +7,8 @@
 // store a cell, and writes SIZE bytes of the heights to OUT a megabyte at a
 // time: no byte summed, nothing zeroed, nothing the conversion does not
 // need. The grids lie on 4 KiB pages, or on the 2 MiB pages the converter
-// asks for.
+// asks for. Each file is written as the converter must write it: to a new
+// file beside it, renamed over the earlier one once whole.
 //
 // --gz: each IN is a gzipped tar of a transfer, inflated by zlib into one
 // buffer the size its gzip trailer gives; the elevations are taken from its
@@ -97,9 +98,11 @@ bool read_gzipped_tar(const char* path, unsigned char* into, std::size_t bytes) 
   return false;
 }
 
-// Writes `size` bytes of `held` (repeated as needed) to the file at `path`.
+// Writes `size` bytes of `held` (repeated as needed) to the file at `path`,
+// through a new file renamed over it.
 bool write_heights(const char* path, const unsigned char* bytes, std::size_t held, long long size) {
-  const int out = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string whole = std::string(path) + ".whole";
+  const int out = open(whole.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (out < 0)
     return false;
   held = std::max<std::size_t>(held, 1);
@@ -111,7 +114,7 @@ bool write_heights(const char* path, const unsigned char* bytes, std::size_t hel
     left -= static_cast<long long>(part);
     at = at + part == held ? 0 : at + part;
   }
-  return close(out) == 0;
+  return close(out) == 0 && rename(whole.c_str(), path) == 0;
 }
 
 }  // namespace
