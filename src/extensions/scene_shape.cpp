@@ -48,36 +48,63 @@ Shape scene_shape::shape_of(const surface::Heights& heights, bool lowest_clamped
   // The highest cell of each of 8 x 8 blocks of the grid.
   constexpr int kBlocks = 8;
   std::vector<Shape::Point> block_peaks(kBlocks * kBlocks, Shape::Point{0, -1, 0});
-  std::vector<int> block_of_column(static_cast<std::size_t>(std::max(cols, 0)));
-  for (int j = 0; j < cols; ++j)
-    block_of_column[static_cast<std::size_t>(j)] = j * kBlocks / cols;
+  std::vector<int> peak_heights(kBlocks * kBlocks, -1);  // theirs, compared as whole numbers
+  // The columns of each block: from block_start[b] to block_start[b + 1].
+  std::vector<int> block_start(kBlocks + 1, cols);
+  for (int j = cols - 1; j >= 0; --j)
+    block_start[static_cast<std::size_t>(j * kBlocks / cols)] = j;
+  for (int b = kBlocks - 1; b >= 0; --b)  // a block of no column starts where the next does
+    block_start[static_cast<std::size_t>(b)] = std::min(
+        block_start[static_cast<std::size_t>(b)], block_start[static_cast<std::size_t>(b) + 1]);
+  // A row's cells as their heights, -1 for a void one: each of the row's
+  // figures is then a plain loop over it.
+  std::vector<int> level(static_cast<std::size_t>(std::max(cols, 0)));
   for (int i = 0; i < rows; ++i) {
-    int first = -1, last = -1;
     const surface::Heights::Row row(heights, i);
-    Shape::Point* const row_peaks =
-        &block_peaks[static_cast<std::size_t>(i * kBlocks / rows * kBlocks)];
-    for (int j = 0; j < cols; ++j) {
-      if (!row.valid(j)) {
-        shape.whole = false;
-        continue;
-      }
-      if (first < 0)
-        first = j;
-      last = j;
-      ++valid;
-      const std::uint16_t height = row.height(j);
-      if (height < lowest) {
-        lowest = height;
-        at_lowest = 0;
-      }
-      at_lowest += height == lowest;
-      highest = std::max(highest, height);
-      Shape::Point& peak = row_peaks[block_of_column[static_cast<std::size_t>(j)]];
-      if (height > peak.y)
-        peak = {static_cast<double>(j), static_cast<double>(height), static_cast<double>(i)};
+    for (int j = 0; j < cols; ++j)
+      level[static_cast<std::size_t>(j)] = row.valid(j) ? row.height(j) : -1;
+    long row_valid = 0;
+    int row_lowest = 65536, row_highest = -1;
+    for (const int cell : level) {
+      row_valid += cell >= 0;
+      row_lowest = std::min(row_lowest, cell < 0 ? 65536 : cell);
+      row_highest = std::max(row_highest, cell);
     }
-    if (first < 0)
+    if (row_valid < cols)
+      shape.whole = false;
+    if (row_valid == 0)
       continue;
+    long row_at_lowest = 0;
+    for (const int cell : level)
+      row_at_lowest += cell == row_lowest;
+    if (row_lowest < lowest) {
+      lowest = static_cast<std::uint16_t>(row_lowest);
+      at_lowest = row_at_lowest;
+    } else if (row_lowest == lowest) {
+      at_lowest += row_at_lowest;
+    }
+    highest = std::max<std::uint16_t>(highest, static_cast<std::uint16_t>(row_highest));
+    valid += row_valid;
+    int first = 0, last = cols - 1;
+    while (level[static_cast<std::size_t>(first)] < 0)
+      ++first;
+    while (level[static_cast<std::size_t>(last)] < 0)
+      --last;
+    // Each block's highest cell so far: the first of the row's highest in
+    // it, where that is higher than the block's rows before.
+    const std::size_t row_of_blocks = static_cast<std::size_t>(i * kBlocks / rows * kBlocks);
+    for (std::size_t b = 0; b < static_cast<std::size_t>(kBlocks); ++b) {
+      const auto from = level.begin() + block_start[b], to = level.begin() + block_start[b + 1];
+      if (from == to)
+        continue;
+      const int block_highest = *std::max_element(from, to);
+      if (block_highest <= peak_heights[row_of_blocks + b])
+        continue;
+      peak_heights[row_of_blocks + b] = block_highest;
+      block_peaks[row_of_blocks + b] = {
+          static_cast<double>(std::find(from, to, block_highest) - level.begin()),
+          static_cast<double>(block_highest), static_cast<double>(i)};
+    }
     // The outer corners of the row's first and last squares, within the
     // grid, where the height field ends.
     const double south = std::max(i - 0.5, 0.0), north = std::min(i + 0.5, rows - 1.0);

@@ -63,15 +63,20 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
   // changes no cell's height. Each cell joins the queue once at most.
   const std::unique_ptr<std::uint32_t[]> queue(new std::uint32_t[cells]);
   std::size_t queued = 0;
+  // A row's cells beside a void are found a vector at a time, and taken
+  // from the row's marks, most of them none.
+  std::vector<std::uint8_t> beside(cols);
   for (std::size_t i = 0; i < rows; ++i) {
-    for (std::size_t at = (i + 1) * width + 1, end = at + cols; at < end; ++at) {
-      // Written in any case, kept when it is one: the k-th cell looked at
-      // writes at most the k-th place.
-      queue[queued] = static_cast<std::uint32_t>(at);
-      queued += reached[at] &
-                ~(reached[at - width] & reached[at + width] & reached[at - 1] & reached[at + 1]) &
-                1;
-    }
+    const std::size_t first = (i + 1) * width + 1;
+    const std::uint8_t* const cell = &reached[first];
+    const std::uint8_t* const above = cell - width;
+    const std::uint8_t* const below = cell + width;
+    for (std::size_t j = 0; j < cols; ++j)
+      beside[j] =
+          static_cast<std::uint8_t>(cell[j] & ~(above[j] & below[j] & cell[j - 1] & cell[j + 1]));
+    for (std::size_t j = 0; j < cols; ++j)
+      if (beside[j])
+        queue[queued++] = static_cast<std::uint32_t>(first + j);
   }
   for (std::size_t next = 0; next < queued; ++next) {
     const std::uint32_t at = queue[next];
