@@ -49,8 +49,10 @@ bool mosaic::read_size(Quad& quad) {
     quad.ten_metre = !quad.dem->whole;
     return true;
   }
-  // Its size from the ldef module, the kind of its values from the cel0
-  // module's descriptive record, which stays open for its rows.
+  // The unit of its elevations from its data dictionary; its size from the
+  // ldef module, the kind of its values from the cel0 module's descriptive
+  // record, which stays open for its rows.
+  quad.unit = transfer::elevation_unit(quad.modules.ddsh);
   quad.reading = std::make_unique<mosaic_quad::Reading>();
   mosaic_quad::Reading& reading = *quad.reading;
   reading.names = {quad.modules.ldef, quad.modules.cel0};

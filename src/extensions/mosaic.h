@@ -33,8 +33,9 @@ struct Found {
   long clamped_low = 0;  // of them, to the range's low end
 };
 
-// The quad's grid size, and for an SDTS quad the kind of its values, from
-// its files; false (reported) when they cannot be read.
+// The quad's grid size, and for an SDTS quad the kind of its values and
+// the unit of its elevations, from its files; false (reported) when they
+// cannot be read.
 bool read_size(Quad& quad);
 
 // The quads (sized, and placed when there are several) read into one grid

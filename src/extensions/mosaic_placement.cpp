@@ -248,6 +248,5 @@ bool mosaic_quad::place_quad(Quad& quad, bool placed, bool world_alone) {
     return false;
   }
   quad.placed = placed || world_alone;
-  quad.unit = transfer::elevation_unit(quad.modules.ddsh);
   return true;
 }

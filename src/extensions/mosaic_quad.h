@@ -51,8 +51,9 @@ inline bool is_geographic(const Quad& quad) {
 std::string unit_of(const std::string& unit);
 
 // A quad found: where it lies (when the mosaic has more than one, or for a
-// lone quad's world file) and the unit of its elevations; false (reported)
-// when it cannot be placed.
+// lone quad's world file), and for a tile or a DEM the unit of its
+// elevations (an SDTS quad's is read with its size, mosaic.h); false
+// (reported) when it cannot be placed.
 bool place_quad(Quad& quad, bool placed, bool world_alone);
 
 // The quads' offsets in the grid of the whole and its size, from where each
