@@ -112,6 +112,11 @@ void kalveron::read_cell_rows() {
 
 // The range of the rows read reported, and the heights computed from it.
 void kalveron::scale_cell_values() {
+  report_scale();
+  make_heights();
+}
+
+void kalveron::report_scale() {
   if (float_array) {
     // A 10 m quad: the same reports with the centimetres.
     if (max_float_elevation < min_float_elevation)
@@ -119,7 +124,6 @@ void kalveron::scale_cell_values() {
     console::writef("\nmax_elevation is:  %s\n", console::fixed(max_float_elevation, 2).c_str());
     console::writef("min_elevation is:  %s\n\n", console::fixed(min_float_elevation, 2).c_str());
     get_float_slope(max_float_elevation, min_float_elevation);
-    process_float_array();
   } else {
     // The true range of the quad, where it has valid elevations: also one
     // entirely below sea level, or above 9000 m.
@@ -130,8 +134,14 @@ void kalveron::scale_cell_values() {
     console::writef("\nmax_elevation is:  %d\n", max_elevation);
     console::writef("min_elevation is:  %d\n\n", min_elevation);
     get_slope(max_elevation, min_elevation);
-    process_array(colormap_slope, colormap_intercept);
   }
+}
+
+void kalveron::make_heights() {
+  if (float_array)
+    process_float_array();
+  else
+    process_array(colormap_slope, colormap_intercept);
 }
 
 void kalveron::close_output() {
@@ -151,12 +161,30 @@ kalveron::kalveron(for_scripts_t) : kalveron(starting_values_only) {
 // The same stages as the dialogue's, on names given beforehand: a name that
 // does not open, or a module that cannot be read, ends the run.
 void kalveron::ConvertNamedFiles(const named_files& files) {
+  if (ReadNamedFiles(files))
+    make_heights();
+}
+
+bool kalveron::ReadNamedFiles(const named_files& files) {
   if (!ReadGridSize(files))
-    return;
+    return false;
   open_cel0_records();
   if (diagnostics::run_stopped())
-    return;
-  convert_cell_values();
+    return false;
+  read_cell_rows();
+  report_scale();
+  return true;
+}
+
+HeightMaker kalveron::height_maker() const {
+  if (float_array)
+    return HeightMaker(
+        float_array, rows(), cols(),
+        float_heights::Scale{min_float_elevation,
+                             static_cast<double>(max_float_elevation) - min_float_elevation});
+  return HeightMaker(
+      raw_array, rows(), cols(),
+      heights16::Table(min_elevation, max_elevation, colormap_slope, colormap_intercept));
 }
 
 // ---------------------------------------------------------------------------

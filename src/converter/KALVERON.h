@@ -16,7 +16,9 @@
 // (low16.h), the cell values with a meaning of their own (cell_values.h),
 // and the loops over every cell, each a plain one beside a vector one: the
 // values read (values16.h, float_values.h), their heights (heights16.h,
-// float_heights.h), the pixels packed (pixels.h).
+// float_heights.h), the pixels packed (pixels.h); the grid of heights every
+// writer takes (height_rows.h), held or made as it is read
+// (height_maker.h).
 //
 // src/platform/: the console (console.h) and its key wait (terminal.h), the
 // problem reports and the exit status (diagnostics.h), the binary files
@@ -49,6 +51,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/height_maker.h"
 #include "converter/height_rows.h"
 #include "converter/iso8211.h"
 #include "platform/files.h"
@@ -88,6 +91,8 @@ public:
   void convert_cell_values();
   void read_cell_rows();
   void scale_cell_values();
+  void report_scale();  // its two steps: the range reported and the slope found,
+  void make_heights();  // then the grid of heights made
   void close_output();
 
   // The run for scripts (KALVERON.cpp), in a converter made for scripts:
@@ -98,6 +103,12 @@ public:
     std::string ldef, cel0;
   };
   void ConvertNamedFiles(const named_files& files);
+  // The same, the grid of heights left unmade: true when the cell values
+  // were read and the range reported, whose heights height_maker() makes
+  // as they are written (a HeightRows of it for every writer), where no
+  // grid of them is needed.
+  bool ReadNamedFiles(const named_files& files);
+  HeightMaker height_maker() const;
 
   // What a run has read and made, for the layer above: the grid's size,
   // the scaled heights (the southern row first, as the TGA holds them), the

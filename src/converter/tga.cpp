@@ -43,8 +43,9 @@ void tga::write_pixels(ByteSink& sink, const HeightRows& heights) {
   const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlockBytes + row_bytes]);
   std::size_t held = 0;                                // packed, not yet written
   std::size_t block_end = kBlockBytes - kHeaderBytes;  // the first megabyte's end
+  HeightRowReader rows(heights);
   for (int i = 0; i < heights.row_count; ++i) {
-    pack(heights.rows[i], width, block.get() + held);
+    pack(rows.row(i), width, block.get() + held);
     held += row_bytes;
     while (held >= block_end) {  // more than once for a row wider than a block
       sink.put(block.get(), block_end);

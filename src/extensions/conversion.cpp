@@ -2,9 +2,11 @@
 #include "extensions/conversion.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "converter/KALVERON.h"
+#include "converter/cell_values.h"
 #include "extensions/inputs/srtm.h"
 #include "extensions/inputs/usgs_dem.h"
 #include "extensions/mosaic.h"
@@ -135,6 +137,21 @@ bool read_by_its_own_converter(const Request& request, const std::vector<Quad>& 
   return quads.size() == 1 && !quads[0].tile && !quads[0].dem && !request.range.given;
 }
 
+// Whether a cell of the grid holds a valid elevation: told by the heights
+// it holds, or where they are made as they are written, by the elevations
+// they are made from, as the scaling tells them.
+bool holds_a_valid_cell(const kalveron& grid, const HeightRows& heights) {
+  if (heights.rows)
+    return surface::Heights{heights.rows, heights.row_count, heights.cols, grid.elevations16()}
+        .any_valid();
+  for (int i = 0; i < heights.row_count; ++i)
+    for (int j = 0; j < heights.cols; ++j)
+      if (grid.single_precision() ? is_valid_elevation(grid.elevations32()[i][j])
+                                  : grid.elevations16()[i][j] >= kLowestValid)
+        return true;
+  return false;
+}
+
 // The grid read and scaled, and every output written from it and given its
 // name with the others once all are whole; a run that stops leaves the
 // earlier files.
@@ -146,8 +163,14 @@ void convert(const Request& request, std::vector<Quad>& quads, const std::string
   kalveron* read = &whole;
   mosaic::Found found;
   long rows = 0, cols = 0;
+  // A lone quad with no scene keeps no grid of heights: they are made as
+  // its image is written.
+  const bool heights_made = by_its_own && request.scene.empty();
   if (by_its_own) {
-    whole.ConvertNamedFiles(files);
+    if (heights_made)
+      whole.ReadNamedFiles(files);
+    else
+      whole.ConvertNamedFiles(files);
     rows = whole.rows();
     cols = whole.cols();
   } else if (!(read = mosaic::read_whole(quads, request.range, image, whole, found, rows, cols))) {
@@ -156,20 +179,21 @@ void convert(const Request& request, std::vector<Quad>& quads, const std::string
   const kalveron& grid = *read;
   if (diagnostics::run_stopped())
     return;
-  const scene::Drawn drawn = named_conversion::drawn(grid, image);
-  if (request.scene.empty() && !surface::Heights{drawn.heights.rows, drawn.heights.row_count,
-                                                 drawn.heights.cols, drawn.elevations16}
-                                    .any_valid())
+  const std::optional<HeightMaker> maker =
+      heights_made ? std::optional<HeightMaker>(grid.height_maker()) : std::nullopt;
+  const HeightRows heights =
+      maker ? HeightRows{nullptr, grid.rows(), grid.cols(), &*maker} : grid.heights();
+  if (request.scene.empty() && !holds_a_valid_cell(grid, heights))
     diagnostics::warning("%s: no cell holds a valid elevation; the image is all void",
                          quads.size() == 1 ? quads[0].transfer.c_str() : image.c_str());
-  outputs::write_image(image, grid.heights());
+  outputs::write_image(image, heights);
   const transfer::Place place = mosaic::place_of_whole(quads);
   if (request.world && !diagnostics::run_stopped())
     world_file::write(image, place);
   if (!request.scene.empty() && !diagnostics::run_stopped()) {
     scene::Setting setting = mosaic::scene_setting(quads, rows, cols, place);
     setting.lowest_clamped = found.clamped_low > 0;
-    scene::write(drawn, request.scene, setting);
+    scene::write(named_conversion::drawn(grid, image), request.scene, setting);
   }
   if (!diagnostics::run_stopped())
     outputs::commit(written);  // the last step: nothing after it can fail

@@ -96,18 +96,19 @@ void height_image::write_png(ByteSink& sink, const HeightRows& heights) {
 
   const auto deflater = std::make_unique<Deflater>();
   std::vector<std::uint8_t> line(1 + 2 * static_cast<std::size_t>(cols));
-  line[0] = 2;  // the filter "up"
-  const std::uint16_t* above = nullptr;
+  line[0] = 2;                                                          // the filter "up"
+  std::vector<std::uint16_t> above(static_cast<std::size_t>(cols), 0);  // greys of the line before
+  HeightRowReader reader(heights);
   for (int i = rows - 1; i >= 0; --i) {
-    const std::uint16_t* row = heights.rows[i];
+    const std::uint16_t* row = reader.row(i);
     for (int j = 0; j < cols; ++j) {
       const std::uint16_t value = grey(row[j]);
-      const std::uint16_t over = above ? grey(above[j]) : 0;
+      const std::uint16_t over = above[static_cast<std::size_t>(j)];
       line[1 + 2 * j] = static_cast<std::uint8_t>(((value >> 8) - (over >> 8)) & 0xFF);
       line[2 + 2 * j] = static_cast<std::uint8_t>(((value & 0xFF) - (over & 0xFF)) & 0xFF);
+      above[static_cast<std::size_t>(j)] = value;
     }
     deflater->feed(sink, line.data(), line.size(), false);
-    above = row;
   }
   deflater->feed(sink, nullptr, 0, true);
   put_chunk(sink, "IEND", nullptr, 0);

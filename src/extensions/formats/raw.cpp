@@ -10,9 +10,11 @@
 void height_image::write_raw(ByteSink& sink, const HeightRows& heights) {
   const int cols = heights.cols > 0 ? heights.cols : 0;
   std::vector<std::uint8_t> row(2 * static_cast<std::size_t>(cols));
+  HeightRowReader reader(heights);
   for (int i = heights.row_count - 1; i >= 0; --i) {
+    const std::uint16_t* const heights_of = reader.row(i);
     for (int j = 0; j < cols; ++j) {
-      const std::uint16_t height = heights.rows[i][j] == kVoidHeight ? 0 : heights.rows[i][j];
+      const std::uint16_t height = heights_of[j] == kVoidHeight ? 0 : heights_of[j];
       row[2 * j] = static_cast<std::uint8_t>(height & 0xFF);
       row[2 * j + 1] = static_cast<std::uint8_t>(height >> 8);
     }
