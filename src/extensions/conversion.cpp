@@ -163,9 +163,10 @@ void convert(const Request& request, std::vector<Quad>& quads, const std::string
   kalveron* read = &whole;
   mosaic::Found found;
   long rows = 0, cols = 0;
-  // A lone quad with no scene keeps no grid of heights: they are made as
-  // its image is written.
-  const bool heights_made = by_its_own && request.scene.empty();
+  // With no scene, and no range whose void ends are drawn into the
+  // heights, no grid of heights is kept: they are made as the image is
+  // written.
+  const bool heights_made = request.scene.empty() && !request.range.given;
   if (by_its_own) {
     if (heights_made)
       whole.ReadNamedFiles(files);
@@ -173,7 +174,8 @@ void convert(const Request& request, std::vector<Quad>& quads, const std::string
       whole.ConvertNamedFiles(files);
     rows = whole.rows();
     cols = whole.cols();
-  } else if (!(read = mosaic::read_whole(quads, request.range, image, whole, found, rows, cols))) {
+  } else if (!(read = mosaic::read_whole(quads, request.range, image, whole, found, rows, cols,
+                                         !heights_made))) {
     return;
   }
   const kalveron& grid = *read;

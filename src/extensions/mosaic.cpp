@@ -425,13 +425,17 @@ scene::Setting dems_setting(const std::vector<Quad>& quads, long rows, long cols
 }
 
 // The whole read, reported and scaled by the range (`range` in its unit,
-// `given_range` as given), a void range's ends drawn.
+// `given_range` as given), its grid of heights made where it is kept and
+// a void range's ends drawn in it.
 void scale_whole(kalveron& whole, const elevation_range::Range& range,
                  const elevation_range::Range& given_range, const Found& found, long rows,
-                 long cols) {
+                 long cols, bool keep_heights) {
   set_range(whole, range, given_range, found);
   console::writef("\nnrows is:  %ld\nncols is:  %ld\n", rows, cols);
-  whole.scale_cell_values();
+  whole.report_scale();
+  if (!keep_heights)
+    return;
+  whole.make_heights();
   if (range.given)
     draw_the_ends_of_a_void_range(whole, range);
 }
@@ -440,7 +444,7 @@ void scale_whole(kalveron& whole, const elevation_range::Range& range,
 
 kalveron* mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Range& given_range,
                              const std::string& name, kalveron& whole, Found& found, long& rows,
-                             long& cols) {
+                             long& cols, bool keep_heights) {
   rows = quads[0].rows;
   cols = quads[0].cols;
   bool floats = false;
@@ -470,7 +474,7 @@ kalveron* mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Ra
     kalveron& grid = quads[0].reading->converter;
     if (!read_in_place(quads[0], range, found))
       return nullptr;
-    scale_whole(grid, range, given_range, found, rows, cols);
+    scale_whole(grid, range, given_range, found, rows, cols, true);
     return &grid;
   }
   bool read = whole.MakeGrid(static_cast<int>(rows), static_cast<int>(cols), floats, name);
@@ -489,7 +493,7 @@ kalveron* mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Ra
   }
   if (!read)
     return nullptr;
-  scale_whole(whole, range, given_range, found, rows, cols);
+  scale_whole(whole, range, given_range, found, rows, cols, keep_heights || range.given);
   return &whole;
 }
 

@@ -43,12 +43,14 @@ bool read_size(Quad& quad);
 // own), its size `rows` x `cols`: the grid they were read into. That is
 // `whole`, named `name` in the reports (a string that outlives it), or for
 // a lone SDTS quad its own converter, in the quad, its elevations taken to
-// the range's ends where it has read them. Null (reported) when the quads
+// the range's ends where it has read them. Its grid of heights is made
+// where `keep_heights` or a range asks for it; else they are made as they
+// are written (KALVERON.h, height_maker). Null (reported) when the quads
 // cannot share one grid, the range does not fit their elevations, or a
 // quad cannot be read.
 kalveron* read_whole(std::vector<Quad>& quads, const elevation_range::Range& range,
-                     const std::string& name, kalveron& whole, Found& found, long& rows,
-                     long& cols);
+                     const std::string& name, kalveron& whole, Found& found, long& rows, long& cols,
+                     bool keep_heights);
 
 // Where the whole lies for its world file: where its first quad's top-left
 // cell lies, less that quad's offset in the whole.
