@@ -35,7 +35,8 @@
 // (conversion.h), the checks and the commit of a run's outputs
 // (outputs.h), the range elevations are mapped from (range.h), scenes
 // (scene.h, scene_shape.h, scene_text.h, surface.h), batches (batch.h),
-// mosaics (mosaic.h, and where their quads lie, mosaic_quad.h), world
+// mosaics (mosaic.h, where their quads lie, mosaic_quad.h, and what the
+// whole's world file and scene take from them, mosaic_setting.h), world
 // files (world_file.h), and
 // the formats of the heights, TGA, PNG, PGM and raw, over a byte sink
 // (formats/height_image.h); src/main.cpp picks the form.

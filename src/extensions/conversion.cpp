@@ -11,6 +11,7 @@
 #include "extensions/inputs/usgs_dem.h"
 #include "extensions/mosaic.h"
 #include "extensions/mosaic_quad.h"
+#include "extensions/mosaic_setting.h"
 #include "extensions/named_conversion.h"
 #include "extensions/scene.h"
 #include "extensions/surface.h"
@@ -189,11 +190,11 @@ void convert(const Request& request, std::vector<Quad>& quads, const std::string
     diagnostics::warning("%s: no cell holds a valid elevation; the image is all void",
                          quads.size() == 1 ? quads[0].transfer.c_str() : image.c_str());
   outputs::write_image(image, heights);
-  const transfer::Place place = mosaic::place_of_whole(quads);
+  const transfer::Place place = mosaic_setting::place_of_whole(quads);
   if (request.world && !diagnostics::run_stopped())
     world_file::write(image, place);
   if (!request.scene.empty() && !diagnostics::run_stopped()) {
-    scene::Setting setting = mosaic::scene_setting(quads, rows, cols, place);
+    scene::Setting setting = mosaic_setting::scene_setting(quads, rows, cols, place);
     setting.lowest_clamped = found.clamped_low > 0;
     scene::write(named_conversion::drawn(grid, image), request.scene, setting);
   }

@@ -18,7 +18,6 @@
 #include "converter/KALVERON.h"
 #include "extensions/mosaic_quad.h"
 #include "extensions/range.h"
-#include "extensions/scene.h"
 
 namespace mosaic {
 
@@ -51,15 +50,6 @@ bool read_size(Quad& quad);
 kalveron* read_whole(std::vector<Quad>& quads, const elevation_range::Range& range,
                      const std::string& name, kalveron& whole, Found& found, long& rows, long& cols,
                      bool keep_heights);
-
-// Where the whole lies for its world file: where its first quad's top-left
-// cell lies, less that quad's offset in the whole.
-transfer::Place place_of_whole(const std::vector<Quad>& quads);
-
-// What the scene of the whole (`rows` x `cols`) takes from its quads, its
-// placement `place` (place_of_whole); problems reported.
-scene::Setting scene_setting(const std::vector<Quad>& quads, long rows, long cols,
-                             const transfer::Place& place);
 
 }  // namespace mosaic
 
