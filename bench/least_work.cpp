@@ -102,7 +102,7 @@ bool read_gzipped_tar(const char* path, unsigned char* into, std::size_t bytes) 
 // through a new file renamed over it.
 bool write_heights(const char* path, const unsigned char* bytes, std::size_t held, long long size) {
   const std::string whole = std::string(path) + ".whole";
-  const int out = open(whole.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  const int out = open(whole.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0)
     return false;
   held = std::max<std::size_t>(held, 1);

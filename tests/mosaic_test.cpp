@@ -88,6 +88,28 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{{"10 m reused leader"}, true, sdts::Layout::reused_leader}),
     CaseName());
 
+// A mosaic of more quads than the process may hold files open: each quad's
+// modules are open only while it is read, and the image is the uncut grid's.
+TEST(Mosaic, OfMoreQuadsThanOpenFilesIsTheImageOfTheUncutGrid) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the limit of open files is set by the POSIX shell's ulimit";
+#else
+  TempDir dir;
+  const sdts::Grid whole = sdts::quad_terrain(120, 100, 8, true);
+  const std::vector<std::string> names =
+      write_tiles(dir, sdts::tiles_of(whole, 6, 6, 9), sdts::Layout::reused_leader);
+  ASSERT_EQ(names.size(), 36u);
+  std::string command = std::string("ulimit -n 24 && exec ") + KALVERON_EXE + " --mosaic all.tga";
+  for (const std::string& name : names)
+    command += " " + name;
+  const RunResult run = run_process(dir.path(), {"/bin/sh", "-c", command}, "", 30000);
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(dir.read("all.tga") ==
+              dialogue_image(sdts::ldef_module(whole.rows, whole.cols),
+                             sdts::cel0_module(whole, sdts::Layout::reused_leader)));
+#endif
+}
+
 // Two quads that touch only at a corner: the two corners of the mosaic no
 // quad covers come out void, as cells no quad has a value for do.
 template <class G>

@@ -500,10 +500,12 @@ INSTANTIATE_TEST_SUITE_P(
                           [](sdts::Grid& grid, dem::File& file) {
                             grid.at(3, 3) = -1300;
                             grid.at(4, 1) = -32766;
+                            grid.at(5, 2) = -1000;
                             file = dem::from_grid(grid, kWest, kNorth, 30, 30);
                             file.elevation_unit = 1;
+                            grid.at(5, 2) = sdts::kVoid;  // a DEM's -1000 is void, as a float one
                           },
-                          "2 elevations below -1000 feet, which the image holds as void"}),
+                          "3 elevations at or below -1000 feet, which the image holds as void"}),
     CaseName());
 
 // A DEM named otherwise (as a text file, with no extension, gzipped as .gz)

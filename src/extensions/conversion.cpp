@@ -210,7 +210,7 @@ void conversion::run(const Request& request) {
   bool ready = find_quads(request, quads, image) && may_write(request, quads, image);
   const bool by_its_own = read_by_its_own_converter(request, quads);
   for (Quad& quad : quads)
-    ready = ready && (by_its_own || mosaic::read_size(quad));
+    ready = ready && (by_its_own || mosaic::read_size(quad, quads.size() == 1));
   if (ready) {
     if (!request.heading.empty())
       console::writef("%s\n", request.heading.c_str());

@@ -1,8 +1,8 @@
 // The quads read into the whole: each read by its own means (an SDTS
-// quad by a converter of its own, opened once, its rows read with its
-// reports on standard output silenced; a tile's or a DEM's cells as its
-// reader holds them) and copied into the whole at its offset; a lone SDTS
-// quad is its own whole.
+// quad by a converter of its own, its rows read with its reports on
+// standard output silenced; a tile's or a DEM's cells as its reader holds
+// them) and copied into the whole at its offset; a lone SDTS quad is its
+// own whole, its modules opened once.
 #include "extensions/mosaic.h"
 
 #include <algorithm>
@@ -30,7 +30,24 @@ using mosaic_quad::unit_of;
 
 }  // namespace
 
-bool mosaic::read_size(Quad& quad) {
+namespace {
+
+// An SDTS quad's modules opened (quietly): its size read from the ldef, its
+// cel0 module described, its grids made; false when they cannot be.
+bool open_quad(Quad& quad) {
+  quad.reading = std::make_unique<mosaic_quad::Reading>();
+  mosaic_quad::Reading& reading = *quad.reading;
+  reading.names = {quad.modules.ldef, quad.modules.cel0};
+  console::set_quiet(true);
+  const bool opened =
+      reading.converter.ReadGridSize(reading.names) && reading.converter.OpenCellRows();
+  console::set_quiet(false);
+  return opened;
+}
+
+}  // namespace
+
+bool mosaic::read_size(Quad& quad, bool alone) {
   if (quad.tile) {
     quad.rows = quad.cols = quad.tile->size;
     return true;
@@ -43,20 +60,17 @@ bool mosaic::read_size(Quad& quad) {
   }
   // The unit of its elevations from its data dictionary; its size from the
   // ldef module, the kind of its values from the cel0 module's descriptive
-  // record, which stays open for its rows.
+  // record. A lone quad's modules stay open for its rows; of several, each
+  // is opened again when its turn comes, so that no more than one holds
+  // its file and its grids at a time.
   quad.unit = transfer::elevation_unit(quad.modules.ddsh);
-  quad.reading = std::make_unique<mosaic_quad::Reading>();
-  mosaic_quad::Reading& reading = *quad.reading;
-  reading.names = {quad.modules.ldef, quad.modules.cel0};
-  console::set_quiet(true);
-  const bool opened =
-      reading.converter.ReadGridSize(reading.names) && reading.converter.OpenCellRows();
-  console::set_quiet(false);
-  if (!opened)
+  if (!open_quad(quad))
     return false;
-  quad.rows = reading.converter.rows();
-  quad.cols = reading.converter.cols();
-  quad.ten_metre = reading.converter.single_precision();
+  quad.rows = quad.reading->converter.rows();
+  quad.cols = quad.reading->converter.cols();
+  quad.ten_metre = quad.reading->converter.single_precision();
+  if (!alone)
+    quad.reading.reset();
   return true;
 }
 
@@ -187,8 +201,9 @@ void copy_row(const From* from, To* to, int cols, const elevation_range::Range& 
 // are a warning naming how many.
 void warn_of_the_lowest(const Quad& quad, long below) {
   if (below > 0)
-    diagnostics::warning("%s: %ld %s below -1000 %s, which the image holds as void",
+    diagnostics::warning("%s: %ld %s %s -1000 %s, which the image holds as void",
                          quad.transfer.c_str(), below, below == 1 ? "elevation" : "elevations",
+                         quad.dem ? "at or below" : "below",
                          unit_of(quad.unit) == "FEET" ? "feet" : "metres");
 }
 
@@ -295,6 +310,8 @@ bool copy_quad(Quad& quad, kalveron& whole, Coverage& coverage, const elevation_
     warn_of_the_lowest(quad, below);
     return true;
   }
+  if (!quad.reading && !open_quad(quad))
+    return false;
   kalveron& reader = quad.reading->converter;
   console::set_quiet(true);
   const bool read = reader.ReadCellRows();

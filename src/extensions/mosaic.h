@@ -34,8 +34,9 @@ struct Found {
 
 // The quad's grid size, and for an SDTS quad the kind of its values and
 // the unit of its elevations, from its files; false (reported) when they
-// cannot be read.
-bool read_size(Quad& quad);
+// cannot be read. The modules of a quad read `alone` stay open for its
+// rows; those of one of several are opened again when it is read.
+bool read_size(Quad& quad, bool alone);
 
 // The quads (sized, and placed when there are several) read into one grid
 // and scaled by the range `range` (in metres; not given: the elevations'

@@ -18,8 +18,8 @@ namespace mosaic_quad {
 // The most rows or columns an image holds.
 constexpr int kLargestSide = 32767;
 
-// An SDTS quad's converter, its cel0 module open from the reading of its
-// size until its rows are read, and the names it reads (which it keeps).
+// An SDTS quad's converter, its cel0 module open until its rows are read,
+// and the names it reads (which it keeps).
 struct Reading {
   kalveron::named_files names;
   kalveron converter{for_scripts};
@@ -38,7 +38,7 @@ struct Quad {
   bool ten_metre = false;              // its cel0 module's values are single-precision
   std::unique_ptr<srtm::Tile> tile;    // an SRTM tile's elevations, read whole; null for a quad
   std::unique_ptr<usgs_dem::Dem> dem;  // a USGS DEM's, read whole; null for a transfer
-  std::unique_ptr<Reading> reading;    // an SDTS quad's, once sized; null for the others
+  std::unique_ptr<Reading> reading;    // an SDTS quad's while it is read; null else
 };
 
 // A DEM whose ground coordinates are arc-seconds of longitude and latitude.
