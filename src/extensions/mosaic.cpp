@@ -169,6 +169,23 @@ template <class To> To as_cell(float value) {
     return static_cast<To>(std::clamp(value, -32768.0f, 32767.0f));
 }
 
+// A cell's value, taken to the range's end where it counts and lies beyond
+// it (counted in `found`).
+float within_range(float value, bool counted, const elevation_range::Range& range, Found& found) {
+  if (!range.given || !counted || (value >= range.low && value <= range.high))
+    return value;
+  const bool below = value < range.low;
+  ++found.clamped;
+  found.clamped_low += below;
+  return static_cast<float>(below ? range.low : range.high);
+}
+
+// A value that counts, written into the whole: the range found so far.
+void found_in_range(float value, Found& found) {
+  found.lowest = std::min(found.lowest, value);
+  found.highest = std::max(found.highest, value);
+}
+
 // Copies one row of a quad's cells into the whole's row where it holds none
 // yet, a cell at a time in order, the range found and the clamping done as
 // each is copied.
@@ -178,21 +195,13 @@ void copy_row(const From* from, To* to, int cols, const elevation_range::Range& 
   for (int j = 0; j < cols; ++j) {
     if (!has_a_value(from[j]))
       continue;
-    float value = from[j];
     const bool counted = counts(from[j]);
-    if (range.given && counted && (value < range.low || value > range.high)) {
-      const bool below = value < range.low;
-      value = static_cast<float>(below ? range.low : range.high);
-      ++found.clamped;
-      found.clamped_low += below;
-    }
+    const float value = within_range(from[j], counted, range, found);
     if (holds_a_value(to[j]))
       continue;  // an earlier quad's
     to[j] = as_cell<To>(value);
-    if (counted) {
-      found.lowest = std::min(found.lowest, value);
-      found.highest = std::max(found.highest, value);
-    }
+    if (counted)
+      found_in_range(value, found);
   }
 }
 
@@ -226,19 +235,11 @@ void keep_row(Cell* row, int cols, const elevation_range::Range& range, Found& f
       row[j] = void_cell<Cell>();
       continue;
     }
-    float value = row[j];
     const bool counted = counts(row[j]);
-    if (range.given && counted && (value < range.low || value > range.high)) {
-      const bool below = value < range.low;
-      value = static_cast<float>(below ? range.low : range.high);
-      ++found.clamped;
-      found.clamped_low += below;
-    }
+    const float value = within_range(row[j], counted, range, found);
     row[j] = as_cell<Cell>(value);
-    if (counted) {
-      found.lowest = std::min(found.lowest, value);
-      found.highest = std::max(found.highest, value);
-    }
+    if (counted)
+      found_in_range(value, found);
   }
 }
 
