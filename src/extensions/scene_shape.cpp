@@ -61,8 +61,7 @@ Shape scene_shape::shape_of(const surface::Heights& heights, bool lowest_clamped
   std::vector<int> level(static_cast<std::size_t>(std::max(cols, 0)));
   for (int i = 0; i < rows; ++i) {
     const surface::Heights::Row row(heights, i);
-    for (int j = 0; j < cols; ++j)
-      level[static_cast<std::size_t>(j)] = row.valid(j) ? row.height(j) : -1;
+    row.levels(level.data(), cols);
     long row_valid = 0;
     int row_lowest = 65536, row_highest = -1;
     for (const int cell : level) {

@@ -41,6 +41,16 @@ struct Heights {
     std::uint16_t height(int col) const {
       return elevations && heights[col] > kHighestScaled ? 0 : heights[col];
     }
+    // Each of the row's `count` cells as its height, -1 for a void one.
+    void levels(int* to, int count) const {
+      if (elevations) {
+        for (int j = 0; j < count; ++j)
+          to[j] = elevations[j] < kLowestValid ? -1 : heights[j] > kHighestScaled ? 0 : heights[j];
+      } else {
+        for (int j = 0; j < count; ++j)
+          to[j] = heights[j] == kVoidHeight ? -1 : heights[j];
+      }
+    }
 
   private:
     // A quad's own scaling (or a range given, to whose ends the elevations
