@@ -1,6 +1,8 @@
 // The one conversion: find, check, read, write, and the set's commit.
 #include "extensions/conversion.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -145,11 +147,18 @@ bool holds_a_valid_cell(const kalveron& grid, const HeightRows& heights) {
   if (heights.rows)
     return surface::Heights{heights.rows, heights.row_count, heights.cols, grid.elevations16()}
         .any_valid();
-  for (int i = 0; i < heights.row_count; ++i)
-    for (int j = 0; j < heights.cols; ++j)
-      if (grid.single_precision() ? is_valid_elevation(grid.elevations32()[i][j])
-                                  : grid.elevations16()[i][j] >= kLowestValid)
+  const int cols = heights.cols;
+  for (int i = 0; i < heights.row_count; ++i) {
+    if (grid.single_precision()) {
+      const float* const row = grid.elevations32()[i];
+      if (std::any_of(row, row + cols, is_valid_elevation))
         return true;
+    } else {
+      const std::int16_t* const row = grid.elevations16()[i];
+      if (std::any_of(row, row + cols, [](std::int16_t e) { return e >= kLowestValid; }))
+        return true;
+    }
+  }
   return false;
 }
 

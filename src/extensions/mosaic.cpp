@@ -243,15 +243,24 @@ void keep_row(Cell* row, int cols, const elevation_range::Range& range, Found& f
   }
 }
 
+// An SDTS quad's rows read (quietly) into its own converter, its modules
+// opened again where they were let go; false when the reading stops the
+// run.
+bool read_rows(Quad& quad) {
+  if (!quad.reading && !open_quad(quad))
+    return false;
+  console::set_quiet(true);
+  const bool read = quad.reading->converter.ReadCellRows();
+  console::set_quiet(false);
+  return read;
+}
+
 // A lone SDTS quad read into its own grid, which is then the whole (its
 // spare row void, as a whole's); false when the reading stops the run.
 bool read_in_place(Quad& quad, const elevation_range::Range& range, Found& found) {
-  kalveron& grid = quad.reading->converter;
-  console::set_quiet(true);
-  const bool read = grid.ReadCellRows();
-  console::set_quiet(false);
-  if (!read)
+  if (!read_rows(quad))
     return false;
+  kalveron& grid = quad.reading->converter;
   const int rows = grid.rows(), cols = grid.cols();
   for (int i = 0; i < rows; ++i) {
     if (grid.single_precision())
@@ -311,14 +320,9 @@ bool copy_quad(Quad& quad, kalveron& whole, Coverage& coverage, const elevation_
     warn_of_the_lowest(quad, below);
     return true;
   }
-  if (!quad.reading && !open_quad(quad))
+  if (!read_rows(quad))
     return false;
-  kalveron& reader = quad.reading->converter;
-  console::set_quiet(true);
-  const bool read = reader.ReadCellRows();
-  console::set_quiet(false);
-  if (!read)
-    return false;
+  const kalveron& reader = quad.reading->converter;
 
   const int rows = std::min(quad.rows, reader.rows());
   const int cols = std::min(quad.cols, reader.cols());
