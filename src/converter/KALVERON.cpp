@@ -161,11 +161,16 @@ kalveron::kalveron(for_scripts_t) : kalveron(starting_values_only) {
 // The same stages as the dialogue's, on names given beforehand: a name that
 // does not open, or a module that cannot be read, ends the run.
 void kalveron::ConvertNamedFiles(const named_files& files) {
-  if (ReadNamedFiles(files))
+  if (read_named_files(files))
     make_heights();
 }
 
 bool kalveron::ReadNamedFiles(const named_files& files) {
+  heights_as_written = true;
+  return read_named_files(files);
+}
+
+bool kalveron::read_named_files(const named_files& files) {
   if (!ReadGridSize(files))
     return false;
   open_cel0_records();
@@ -229,8 +234,8 @@ bool kalveron::ReadCellRows() {
   return !diagnostics::run_stopped();
 }
 
-// Made as the grids of a quad are: a 16-bit grid with its scratch grid,
-// which is never touched; a single-precision one with its heights only.
+// Made as the grids of a quad read for scripts are: a 16-bit grid with its
+// heights; a single-precision one with its heights only.
 bool kalveron::MakeGrid(int rows, int cols, bool single_precision, const std::string& name) {
   ldef_name = cel0_name = output_name = name.c_str();
   nrows = static_cast<std::int16_t>(rows);

@@ -110,6 +110,7 @@ public:
   // grid of them is needed.
   bool ReadNamedFiles(const named_files& files);
   HeightMaker height_maker() const;
+  bool read_named_files(const named_files& files);  // the reading both share
 
   // What a run has read and made, for the layer above: the grid's size,
   // the scaled heights (the southern row first, as the TGA holds them), the
@@ -321,10 +322,11 @@ private:
   Cel0Layout cel0_layout;
   std::vector<BYTE> record_buffer;  // one record read through its directory
 
-  bool holds_the_console;   // closing key wait at the end: the dialogue's run
-  const char* ldef_name;    // the names the stages open and report: the
-  const char* cel0_name;    // dialogue's buffers, or the names given
-  const char* output_name;  // to the run for scripts
+  bool holds_the_console;           // closing key wait at the end: the dialogue's run
+  bool heights_as_written = false;  // no grid of heights: ReadNamedFiles' run
+  const char* ldef_name;            // the names the stages open and report: the
+  const char* cel0_name;            // dialogue's buffers, or the names given
+  const char* output_name;          // to the run for scripts
 
   // The 18-byte TGA file header, fields in file order; two-byte numbers are
   // stored low byte first.

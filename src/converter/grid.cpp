@@ -96,7 +96,9 @@ template <class Cell> bool every_row_allocated(Cell** grid, int rows) {
 
 // Each grid has one row pointer more than it has rows, and so one spare row.
 // A grid whose rows cannot be allocated keeps null row pointers, which the
-// release in the destructor passes over.
+// release in the destructor passes over. The dialogue makes all three; a
+// converter for scripts never the scratch grid, which nothing reads, nor
+// the heights where they are made as they are written.
 void kalveron::setup_array(std::int16_t number_rows, std::int16_t number_columns) {
   if (number_rows < 0 || number_columns < 0) {
     diagnostics::error("%s: a grid of %d rows and %d columns cannot be made", ldef_name,
@@ -108,24 +110,32 @@ void kalveron::setup_array(std::int16_t number_rows, std::int16_t number_columns
   raw_array = new (std::nothrow) std::int16_t*[pointers]();
   if (raw_array)
     allocate(raw_array, number_rows, number_columns);
-  processed_array = new (std::nothrow) std::uint16_t*[pointers]();
-  if (processed_array)
-    allocate2(processed_array, number_rows, number_columns);
-  mirror_array = new (std::nothrow) std::uint16_t*[pointers]();
-  if (mirror_array)
-    allocate2(mirror_array, number_rows, number_columns);
+  const bool heights = !heights_as_written, scratch = holds_the_console;
+  if (heights) {
+    processed_array = new (std::nothrow) std::uint16_t*[pointers]();
+    if (processed_array)
+      allocate2(processed_array, number_rows, number_columns);
+  }
+  if (scratch) {
+    mirror_array = new (std::nothrow) std::uint16_t*[pointers]();
+    if (mirror_array)
+      allocate2(mirror_array, number_rows, number_columns);
+  }
 
   if (!every_row_allocated(raw_array, number_rows) ||
-      !every_row_allocated(processed_array, number_rows) ||
-      !every_row_allocated(mirror_array, number_rows))
+      (heights && !every_row_allocated(processed_array, number_rows)) ||
+      (scratch && !every_row_allocated(mirror_array, number_rows)))
     diagnostics::error("not enough memory for the grids of %d rows and %d "
                        "columns",
                        number_rows, number_columns);
 }
 
 // The heights grid alone, for a 10 m quad, whose elevations are the float
-// grid's: the 16-bit grids stay unmade (null).
+// grid's: the 16-bit grids stay unmade (null), and so do the heights where
+// they are made as they are written.
 bool kalveron::setup_heights_only() {
+  if (heights_as_written)
+    return true;
   const int rows = std::max<int>(nrows, 0);
   processed_array = new (std::nothrow) std::uint16_t*[rows + 1]();
   if (processed_array && allocate_rows(processed_array, rows, ncols))

@@ -14,10 +14,10 @@
 
 namespace file_system {
 
-// Opens an existing regular file for binary reading; -1 when it cannot be,
-// with errno EISDIR for a directory, ENODEV for a device, ESPIPE for a FIFO,
-// a pipe or a socket.
-int open_regular(const char* name);
+// Opens an existing regular file for binary reading, its size (-1 when it
+// cannot be told) in `size`; -1 when it cannot be, with errno EISDIR for a
+// directory, ENODEV for a device, ESPIPE for a FIFO, a pipe or a socket.
+int open_regular(const char* name, long long& size);
 
 // Opens an existing device or FIFO for writing, in place.
 int open_in_place(const char* name);
@@ -27,10 +27,19 @@ int open_in_place(const char* name);
 long read(int fd, unsigned char* into, std::size_t count);
 long write(int fd, const unsigned char* from, std::size_t count);
 int close(int fd);
-long long size_of(int fd);  // -1 when it cannot be told
-bool rewind(int fd);        // back to the first byte; false when it cannot be
+bool rewind(int fd);  // back to the first byte; false when it cannot be
 
 files::Kind kind_of(const char* path);
+// What a name is, in one look: its kind through any link; whether it is to
+// be resolved through file_linked (a link; on Windows every existing name,
+// whose final name the system gives); and, on POSIX, the permissions of the
+// file it names (-1 where they do not count or there is none).
+struct Look {
+  files::Kind kind = files::Kind::none;
+  bool linked = false;
+  int permissions = -1;
+};
+Look look(const char* path);
 bool can_write(const char* path);                      // an existing file
 std::vector<std::string> entries(const char* folder);  // unsorted; none when unreadable
 bool make_folder(const char* path);
@@ -49,8 +58,9 @@ std::string real_folder(const char* folder);
 
 // A new file for writing, named `name_template` with its last six
 // characters ("XXXXXX") replaced so that no other file has the name; given
-// the permissions of the existing file `like`, or a new file's when null.
-int create_unique(char* name_template, const char* like);
+// `permissions` (those of the file it is to replace, as look() gives them),
+// or a new file's when -1.
+int create_unique(char* name_template, int permissions);
 // Puts the file `from` in the place of `to` in one step.
 bool replace(const char* from, const char* to);
 // Gives the existing file `name` a second name (a hard link), `name_template`

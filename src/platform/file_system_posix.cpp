@@ -1,5 +1,5 @@
 // Files on POSIX systems: descriptors of open(2), stat(2) for what a name
-// is, mkstemp(3) for the temporary outputs and rename(2) to put them in
+// is, mkostemp(3) for the temporary outputs and rename(2) to put them in
 // place, sigaction(2) for the signals that end the process.
 #include "platform/file_system.h"
 
@@ -16,8 +16,9 @@
 
 // Opening with O_NONBLOCK keeps a FIFO from blocking the open; everything
 // but a regular file is refused below (a device such as /dev/zero would
-// never end), and a regular file goes back to blocking reads.
-int file_system::open_regular(const char* name) {
+// never end), and a regular file goes back to blocking reads: its status
+// flags set to none, which leaves its access mode as it was opened.
+int file_system::open_regular(const char* name, long long& size) {
   int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return -1;
@@ -31,14 +32,14 @@ int file_system::open_regular(const char* name) {
     refused = ENODEV;
   else if (!S_ISREG(status.st_mode))
     refused = ESPIPE;
-  int flags = refused ? -1 : fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+  if (refused || fcntl(fd, F_SETFL, 0) < 0) {
     if (!refused)
       refused = errno;
     ::close(fd);
     errno = refused;
     return -1;
   }
+  size = static_cast<long long>(status.st_size);
   return fd;
 }
 
@@ -58,11 +59,6 @@ int file_system::close(int fd) {
   return ::close(fd);
 }
 
-long long file_system::size_of(int fd) {
-  struct stat status;
-  return fstat(fd, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
-}
-
 bool file_system::rewind(int fd) {
   return ::lseek(fd, 0, SEEK_SET) == 0;
 }
@@ -74,6 +70,23 @@ files::Kind file_system::kind_of(const char* path) {
   return S_ISREG(status.st_mode)   ? files::Kind::regular
          : S_ISDIR(status.st_mode) ? files::Kind::folder
                                    : files::Kind::other;
+}
+
+file_system::Look file_system::look(const char* path) {
+  struct stat status;
+  Look found;
+  if (::lstat(path, &status) != 0)
+    return found;
+  if (S_ISLNK(status.st_mode)) {
+    found.linked = true;
+    if (::stat(path, &status) != 0)
+      return found;  // a dangling link: nothing is there
+  }
+  found.kind = S_ISREG(status.st_mode)   ? files::Kind::regular
+               : S_ISDIR(status.st_mode) ? files::Kind::folder
+                                         : files::Kind::other;
+  found.permissions = static_cast<int>(status.st_mode & 07777);
+  return found;
 }
 
 bool file_system::can_write(const char* path) {
@@ -134,13 +147,11 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-int file_system::create_unique(char* name_template, const char* like) {
-  struct stat status;
-  const mode_t mode = like && ::stat(like, &status) == 0 ? status.st_mode & 07777 : new_file_mode();
-  const int fd = ::mkstemp(name_template);
+int file_system::create_unique(char* name_template, int permissions) {
+  const mode_t mode = permissions >= 0 ? static_cast<mode_t>(permissions) : new_file_mode();
+  const int fd = ::mkostemp(name_template, O_CLOEXEC);
   if (fd < 0)
     return -1;
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   ::fchmod(fd, mode);
   return fd;
 }

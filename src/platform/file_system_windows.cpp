@@ -92,7 +92,7 @@ std::string final_name(HANDLE handle) {
 
 }  // namespace
 
-int file_system::open_regular(const char* name) {
+int file_system::open_regular(const char* name, long long& size) {
   const DWORD attributes = attributes_of(name);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     errno = EISDIR;
@@ -109,6 +109,8 @@ int file_system::open_regular(const char* name) {
     errno = type == FILE_TYPE_CHAR ? ENODEV : ESPIPE;
     return -1;
   }
+  LARGE_INTEGER bytes;
+  size = GetFileSizeEx(file, &bytes) ? static_cast<long long>(bytes.QuadPart) : -1;
   return descriptor_of(file, _O_RDONLY);
 }
 
@@ -130,10 +132,6 @@ int file_system::close(int fd) {
   return _close(fd);
 }
 
-long long file_system::size_of(int fd) {
-  return _filelengthi64(fd);
-}
-
 bool file_system::rewind(int fd) {
   return _lseeki64(fd, 0, SEEK_SET) == 0;
 }
@@ -152,6 +150,13 @@ files::Kind file_system::kind_of(const char* path) {
   const DWORD type = GetFileType(handle);
   CloseHandle(handle);
   return type == FILE_TYPE_DISK ? files::Kind::regular : files::Kind::other;
+}
+
+file_system::Look file_system::look(const char* path) {
+  Look found;
+  found.kind = kind_of(path);
+  found.linked = found.kind != files::Kind::none;
+  return found;
 }
 
 bool file_system::can_write(const char* path) {
@@ -222,7 +227,7 @@ std::string file_system::real_folder(const char* folder) {
 
 // The temporary file is shared for deletion, so that Ctrl-C's handler can
 // remove it while it is still open.
-int file_system::create_unique(char* name_template, const char* /* like */) {
+int file_system::create_unique(char* name_template, int /* permissions */) {
   static unsigned long long state =
       GetTickCount64() ^ (GetCurrentProcessId() * 0x9E3779B97F4A7C15ull);
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -279,7 +284,7 @@ bool file_system::second_name(const char* name, char* name_template) {
     return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::memcpy(name_template + length - 6, "XXXXXX", 6);
-    const int fd = file_system::create_unique(name_template, nullptr);
+    const int fd = file_system::create_unique(name_template, -1);
     if (fd < 0)
       return false;
     file_system::close(fd);

@@ -125,7 +125,7 @@ bool files::InputFile::open(const char* name) {
     open_error_ = 0;
     return true;
   }
-  fd_ = file_system::open_regular(name);
+  fd_ = file_system::open_regular(name, size_);
   open_error_ = fd_ >= 0 ? 0 : errno;
   return fd_ >= 0;
 }
@@ -133,7 +133,7 @@ bool files::InputFile::open(const char* name) {
 long long files::InputFile::size() const {
   if (memory_)
     return static_cast<long long>(held_.size());
-  return fd_ >= 0 ? file_system::size_of(fd_) : -1;
+  return fd_ >= 0 ? size_ : -1;
 }
 
 bool files::InputFile::rewind() {
@@ -144,8 +144,13 @@ bool files::InputFile::rewind() {
     end_ = next_ + held_.size();
     return true;
   }
+  if (fd_ >= 0 && buffer_at_ == 0) {
+    next_ = buffer_.get();  // the reading goes on after the buffer, where it stopped
+    return true;
+  }
   if (fd_ >= 0 && file_system::rewind(fd_)) {
     next_ = end_ = nullptr;
+    buffer_at_ = -1;
     return true;
   }
   close();
@@ -159,12 +164,14 @@ void files::InputFile::close() {
   memory_.reset();
   held_ = {};
   next_ = end_ = nullptr;
+  size_ = buffer_at_ = -1;
 }
 
 int files::InputFile::refill() {
   while (fd_ >= 0 && !at_end_) {
     const long n = file_system::read(fd_, buffer_.get(), kInputBufferSize);
     if (n > 0) {
+      buffer_at_ = buffer_at_ < 0 ? 0 : buffer_at_ + (end_ - buffer_.get());
       next_ = buffer_.get();
       end_ = next_ + n;
       return *next_++;
@@ -206,6 +213,7 @@ std::string_view files::InputFile::read_ahead(std::size_t at_least) {
     const std::size_t kept = static_cast<std::size_t>(end_ - next_);
     if (kept > 0)
       std::memmove(front, next_, kept);
+    buffer_at_ = buffer_at_ < 0 ? 0 : buffer_at_ + (next_ - front);
     next_ = front;
     end_ = front + kept;
     const long n = file_system::read(fd_, front + kept, kInputBufferSize - kept);

@@ -31,7 +31,8 @@ public:
   // for want of memory is never taken for one that is not there.
   bool open(const char* name);
   void close();  // harmless when already closed
-  // Back to the file's first byte, as if opened again; false (and closed)
+  // Back to the file's first byte, as if opened again (its first bytes
+  // taken from the buffer where it still holds them); false (and closed)
   // when the file cannot go back.
   bool rewind();
   bool is_open() const { return fd_ >= 0 || memory_; }
@@ -84,7 +85,7 @@ public:
     }
   }
 
-  long long size() const;  // the open file's size in bytes; -1 when it cannot be told
+  long long size() const;  // the open file's size when opened; -1 when it cannot be told
 
   bool at_end() const { return at_end_; }    // a read found no byte
   int read_error() const { return error_; }  // errno of a failed read, or 0
@@ -102,6 +103,10 @@ private:
   std::unique_ptr<unsigned char[]> buffer_;
   const unsigned char* next_ = nullptr;
   const unsigned char* end_ = nullptr;
+  long long size_ = -1;
+  // Where in the file the buffer's first byte is (end_ is where the next
+  // read goes on from); -1 before the first read.
+  long long buffer_at_ = -1;
   bool at_end_ = false;
   int error_ = 0;
   int open_error_ = 0;

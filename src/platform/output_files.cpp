@@ -115,7 +115,7 @@ bool files::OutputSet::commit(std::string& failed) {
         earlier[k] = lost;
         if (file_system::second_name(target, &second[k][0])) {
           earlier[k] = linked;
-        } else if (const int fd = file_system::create_unique(&second[k][0], nullptr); fd >= 0) {
+        } else if (const int fd = file_system::create_unique(&second[k][0], -1); fd >= 0) {
           file_system::close(fd);
           bool aside = false;
           try {  // (on Windows the names are made wide, which allocates)
@@ -199,7 +199,8 @@ bool files::OutputFile::open(const char* name) {
   next_ = buffer_.get();
   end_ = next_ + kOutputBufferSize;
 
-  const Kind kind = file_system::kind_of(name);
+  const file_system::Look found = file_system::look(name);
+  const Kind kind = found.kind;
   const bool exists = kind != Kind::none;
   if (kind == Kind::folder) {
     open_error_ = EISDIR;
@@ -217,7 +218,9 @@ bool files::OutputFile::open(const char* name) {
   }
   // A name that is a link to a file is written through: the file it names
   // is the one replaced, or, where a dangling link leads, made.
-  target_ = exists ? file_system::file_linked(name) : file_system::link_end(name);
+  target_ = !exists        ? file_system::link_end(name)
+            : found.linked ? file_system::file_linked(name)
+                           : std::string(name);
   slot_ = register_temporary(paths::folder_part(target_) + ".kalveron-XXXXXX");
   if (slot_ < 0) {
     open_error_ = ENAMETOOLONG;
@@ -225,7 +228,7 @@ bool files::OutputFile::open(const char* name) {
     return false;
   }
   install_removal_on_signals();
-  fd_ = file_system::create_unique(g_temporaries[slot_], exists ? name : nullptr);
+  fd_ = file_system::create_unique(g_temporaries[slot_], found.permissions);
   if (fd_ < 0) {
     open_error_ = errno;  // the folder takes no new file: the output is refused
     g_temporary_used[slot_].store(false);
