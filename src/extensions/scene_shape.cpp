@@ -62,7 +62,7 @@ Shape scene_shape::shape_of(const surface::Heights& heights, bool lowest_clamped
   for (int i = 0; i < rows; ++i) {
     const surface::Heights::Row row(heights, i);
     row.levels(level.data(), cols);
-    long row_valid = 0;
+    int row_valid = 0;
     int row_lowest = 65536, row_highest = -1;
     for (const int cell : level) {
       row_valid += cell >= 0;
@@ -73,7 +73,7 @@ Shape scene_shape::shape_of(const surface::Heights& heights, bool lowest_clamped
       shape.whole = false;
     if (row_valid == 0)
       continue;
-    long row_at_lowest = 0;
+    int row_at_lowest = 0;
     for (const int cell : level)
       row_at_lowest += cell == row_lowest;
     if (row_lowest < lowest) {

@@ -48,14 +48,14 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
   const std::size_t width = cols + 2;
   std::vector<std::uint16_t> out((rows + 2) * width, 0);
   std::vector<std::uint8_t> reached((rows + 2) * width, 1);
+  std::vector<int> level(cols);  // a row's cells as heights, -1 for void
   for (std::size_t i = 0; i < rows; ++i) {
-    const Row row(heights, static_cast<int>(i));
-    const std::size_t first = (i + 1) * width + 1;
-    for (std::size_t j = 0; j < cols; ++j) {
-      if (row.valid(static_cast<int>(j)))
-        out[first + j] = row.height(static_cast<int>(j));
-      else
-        reached[first + j] = 0;
+    Row(heights, static_cast<int>(i)).levels(level.data(), static_cast<int>(cols));
+    std::uint16_t* const out_row = &out[(i + 1) * width + 1];
+    std::uint8_t* const reached_row = &reached[(i + 1) * width + 1];
+    for (std::size_t j = 0; j < cols; ++j) {  // no branch a cell: a vector at a time
+      out_row[j] = static_cast<std::uint16_t>(std::max(level[j], 0));
+      reached_row[j] = level[j] >= 0;
     }
   }
   // The pass starts from the valid cells beside a void, in the order of
@@ -101,11 +101,8 @@ std::string surface::mask_pgm(const Heights& heights) {
       "P5\n" + std::to_string(heights.cols) + " " + std::to_string(heights.row_count) + "\n255\n";
   const std::size_t header = image.size();
   image.resize(header + static_cast<std::size_t>(heights.row_count) * heights.cols);
-  std::size_t at = header;
-  for (int i = heights.row_count - 1; i >= 0; --i) {
-    const Row row(heights, i);
-    for (int j = 0; j < heights.cols; ++j)
-      image[at++] = row.valid(j) ? static_cast<char>(255) : 0;
-  }
+  auto* at = reinterpret_cast<unsigned char*>(&image[header]);
+  for (int i = heights.row_count - 1; i >= 0; --i, at += heights.cols)
+    Row(heights, i).marks(at, heights.cols, 255);
   return image;
 }

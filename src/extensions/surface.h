@@ -41,14 +41,28 @@ struct Heights {
     std::uint16_t height(int col) const {
       return elevations && heights[col] > kHighestScaled ? 0 : heights[col];
     }
-    // Each of the row's `count` cells as its height, -1 for a void one.
+    // Each of the row's `count` cells as its height, -1 for a void one:
+    // every cell's values loaded and chosen between, a vector at a time.
     void levels(int* to, int count) const {
       if (elevations) {
-        for (int j = 0; j < count; ++j)
-          to[j] = elevations[j] < kLowestValid ? -1 : heights[j] > kHighestScaled ? 0 : heights[j];
+        for (int j = 0; j < count; ++j) {
+          const int height = heights[j] > kHighestScaled ? 0 : heights[j];
+          to[j] = elevations[j] < kLowestValid ? -1 : height;
+        }
       } else {
         for (int j = 0; j < count; ++j)
           to[j] = heights[j] == kVoidHeight ? -1 : heights[j];
+      }
+    }
+    // Each of the row's `count` cells as `mark` where it is valid, 0 where
+    // it is void.
+    void marks(unsigned char* to, int count, unsigned char mark) const {
+      if (elevations) {
+        for (int j = 0; j < count; ++j)
+          to[j] = elevations[j] < kLowestValid ? 0 : mark;
+      } else {
+        for (int j = 0; j < count; ++j)
+          to[j] = heights[j] == kVoidHeight ? 0 : mark;
       }
     }
 
