@@ -64,8 +64,9 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
   const std::unique_ptr<std::uint32_t[]> queue(new std::uint32_t[cells]);
   std::size_t queued = 0;
   // A row's cells beside a void are found a vector at a time, and taken
-  // from the row's marks, most of them none.
-  std::vector<std::uint8_t> beside(cols);
+  // from the row's marks, most of them none: eight marks are looked at as
+  // one word, and only a word that holds one is taken apart.
+  std::vector<std::uint8_t> beside(cols + 8, 0);
   for (std::size_t i = 0; i < rows; ++i) {
     const std::size_t first = (i + 1) * width + 1;
     const std::uint8_t* const cell = &reached[first];
@@ -74,9 +75,15 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
     for (std::size_t j = 0; j < cols; ++j)
       beside[j] =
           static_cast<std::uint8_t>(cell[j] & ~(above[j] & below[j] & cell[j - 1] & cell[j + 1]));
-    for (std::size_t j = 0; j < cols; ++j)
-      if (beside[j])
-        queue[queued++] = static_cast<std::uint32_t>(first + j);
+    for (std::size_t j = 0; j < cols; j += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, &beside[j], sizeof word);
+      if (word == 0)
+        continue;
+      for (std::size_t k = j; k < j + 8 && k < cols; ++k)
+        if (beside[k])
+          queue[queued++] = static_cast<std::uint32_t>(first + k);
+    }
   }
   for (std::size_t next = 0; next < queued; ++next) {
     const std::uint32_t at = queue[next];
