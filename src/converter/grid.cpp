@@ -34,6 +34,56 @@ constexpr long double kFullScale = 60000.0L;  // height of the highest elevation
 
 namespace {
 
+// The block of the grid released last is kept for the next grid of about
+// its size: a batch or a mosaic reads quad after quad of one size, and each
+// quad's grid then takes the pages the one before made resident instead of
+// faulting in fresh ones. A grid of another size lets the kept block go
+// before its own is made. The blocks of the grids alive are listed with
+// their sizes (a run has a few at once; one beyond the list is released
+// when it goes, not kept).
+struct Block {
+  void* start = nullptr;
+  std::size_t bytes = 0;
+};
+Block g_kept;
+Block g_alive[8];
+
+bool fits(const Block& kept, std::size_t bytes) {
+  return kept.start && kept.bytes >= bytes && kept.bytes - bytes <= bytes / 16;
+}
+
+void* block_of(std::size_t bytes) {
+  void* start = nullptr;
+  if (fits(g_kept, bytes)) {
+    start = g_kept.start;
+    bytes = g_kept.bytes;
+  } else {
+    pages::release(g_kept.start);
+    start = pages::allocate(bytes);
+  }
+  g_kept = {};
+  if (start)
+    for (Block& alive : g_alive)
+      if (!alive.start) {
+        alive = {start, bytes};
+        break;
+      }
+  return start;
+}
+
+void let_go(void* start) {
+  if (!start)
+    return;
+  for (Block& alive : g_alive)
+    if (alive.start == start) {
+      pages::release(g_kept.start);
+      g_kept = alive;
+      alive = {};
+      return;
+    }
+  pages::release(start);
+}
+
 // The rows of a grid are laid end to end in one block, row 0 first: one
 // allocation instead of one a row (a quad has about 470 rows, the format
 // allows 32767), on large pages where the system gives them. Entry j of
@@ -45,7 +95,7 @@ template <class Cell> bool allocate_rows(Cell** grid, int rows, int columns) {
     return false;
   const std::size_t width = static_cast<std::size_t>(std::max(columns, 0));
   const std::size_t cells = (static_cast<std::size_t>(rows) + 1) * width;
-  void* block = pages::allocate(cells * sizeof(Cell));
+  void* block = block_of(cells * sizeof(Cell));
   if (!block)
     return false;  // every entry stays null
   Cell* row = static_cast<Cell*>(block);
@@ -56,7 +106,7 @@ template <class Cell> bool allocate_rows(Cell** grid, int rows, int columns) {
 
 template <class Cell> void release_rows(Cell** grid, int rows) {
   if (rows >= 0)
-    pages::release(grid[0]);
+    let_go(grid[0]);
 }
 
 }  // namespace
