@@ -136,6 +136,16 @@ public:
   bool ReadGridSize(const named_files& files);
   bool OpenCellRows();
   bool ReadCellRows();
+  // While one lives, the block of a grid released is kept for the next
+  // grid of about its size, made by any converter: quad after quad of a
+  // batch or a mosaic takes the pages the one before made resident. The
+  // block kept goes with the last of them.
+  struct KeptGrids {
+    KeptGrids();
+    ~KeptGrids();
+    KeptGrids(const KeptGrids&) = delete;
+    KeptGrids& operator=(const KeptGrids&) = delete;
+  };
   // A grid of `rows` by `cols` elevations, 16-bit or single-precision ones,
   // none written yet, named `name` in the reports (a string that outlives
   // the grid); false (reported) when its memory cannot be had. Its rows are

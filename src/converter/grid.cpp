@@ -34,19 +34,20 @@ constexpr long double kFullScale = 60000.0L;  // height of the highest elevation
 
 namespace {
 
-// The block of the grid released last is kept for the next grid of about
-// its size: a batch or a mosaic reads quad after quad of one size, and each
-// quad's grid then takes the pages the one before made resident instead of
-// faulting in fresh ones. A grid of another size lets the kept block go
-// before its own is made. The blocks of the grids alive are listed with
-// their sizes (a run has a few at once; one beyond the list is released
-// when it goes, not kept).
+// While grids are kept (kalveron::KeptGrids), the block of the grid
+// released last is kept for the next grid of about its size: a batch or a
+// mosaic reads quad after quad of one size, and each quad's grid then takes
+// the pages the one before made resident instead of faulting in fresh ones.
+// A grid of another size lets the kept block go before its own is made. The
+// blocks of the grids alive are listed with their sizes (a run has a few at
+// once; one beyond the list is released when it goes, not kept).
 struct Block {
   void* start = nullptr;
   std::size_t bytes = 0;
 };
 Block g_kept;
 Block g_alive[8];
+int g_keeping = 0;  // the KeptGrids alive
 
 bool fits(const Block& kept, std::size_t bytes) {
   return kept.start && kept.bytes >= bytes && kept.bytes - bytes <= bytes / 16;
@@ -77,12 +78,29 @@ void let_go(void* start) {
   for (Block& alive : g_alive)
     if (alive.start == start) {
       pages::release(g_kept.start);
-      g_kept = alive;
+      g_kept = g_keeping > 0 ? alive : Block{};
+      if (g_keeping == 0)
+        pages::release(start);
       alive = {};
       return;
     }
   pages::release(start);
 }
+
+}  // namespace
+
+kalveron::KeptGrids::KeptGrids() {
+  ++g_keeping;
+}
+
+kalveron::KeptGrids::~KeptGrids() {
+  if (--g_keeping == 0) {
+    pages::release(g_kept.start);
+    g_kept = {};
+  }
+}
+
+namespace {
 
 // The rows of a grid are laid end to end in one block, row 0 first: one
 // allocation instead of one a row (a quad has about 470 rows, the format

@@ -9,6 +9,7 @@
 #include <new>
 #include <set>
 
+#include "converter/KALVERON.h"
 #include "extensions/archive.h"
 #include "extensions/conversion.h"
 #include "extensions/inputs/srtm.h"
@@ -109,6 +110,7 @@ int batch::run(const std::string& folder, const std::vector<std::string>& transf
   std::set<std::string> taken;
   WrittenTo written_to;
   long written = 0, failed = 0;
+  const kalveron::KeptGrids kept;
   for (const std::string& transfer : transfers) {
     diagnostics::begin_run();
     const std::string image = in_folder(folder, image_name(transfer));

@@ -461,6 +461,7 @@ kalveron* mosaic::read_whole(std::vector<Quad>& quads, const elevation_range::Ra
   bool read = whole.MakeGrid(static_cast<int>(rows), static_cast<int>(cols), floats, name);
   if (read) {
     Coverage coverage(whole);
+    const kalveron::KeptGrids kept;
     for (Quad& quad : quads) {
       read = read && copy_quad(quad, whole, coverage, range, found);
       // A quad's own cells are not needed once copied.
