@@ -30,13 +30,11 @@ int close(int fd);
 bool rewind(int fd);  // back to the first byte; false when it cannot be
 
 files::Kind kind_of(const char* path);
-// What a name is, in one look: its kind through any link; whether it is to
-// be resolved through file_linked (a link; on Windows every existing name,
-// whose final name the system gives); and, on POSIX, the permissions of the
-// file it names (-1 where they do not count or there is none).
+// What a name is, in one look: its kind through any link and, on POSIX,
+// the permissions of the file it names (-1 where they do not count or
+// there is none).
 struct Look {
   files::Kind kind = files::Kind::none;
-  bool linked = false;
   int permissions = -1;
 };
 Look look(const char* path);

@@ -75,13 +75,8 @@ files::Kind file_system::kind_of(const char* path) {
 file_system::Look file_system::look(const char* path) {
   struct stat status;
   Look found;
-  if (::lstat(path, &status) != 0)
-    return found;
-  if (S_ISLNK(status.st_mode)) {
-    found.linked = true;
-    if (::stat(path, &status) != 0)
-      return found;  // a dangling link: nothing is there
-  }
+  if (::stat(path, &status) != 0)
+    return found;  // nothing there, or a dangling link
   found.kind = S_ISREG(status.st_mode)   ? files::Kind::regular
                : S_ISDIR(status.st_mode) ? files::Kind::folder
                                          : files::Kind::other;

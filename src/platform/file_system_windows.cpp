@@ -155,7 +155,6 @@ files::Kind file_system::kind_of(const char* path) {
 file_system::Look file_system::look(const char* path) {
   Look found;
   found.kind = kind_of(path);
-  found.linked = found.kind != files::Kind::none;
   return found;
 }
 

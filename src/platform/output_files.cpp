@@ -218,9 +218,10 @@ bool files::OutputFile::open(const char* name) {
   }
   // A name that is a link to a file is written through: the file it names
   // is the one replaced, or, where a dangling link leads, made.
-  target_ = !exists        ? file_system::link_end(name)
-            : found.linked ? file_system::file_linked(name)
-                           : std::string(name);
+  // The target is named in full as it always has been: its folder's
+  // length counts toward the longest temporary name, and a failed rename
+  // names it.
+  target_ = exists ? file_system::file_linked(name) : file_system::link_end(name);
   slot_ = register_temporary(paths::folder_part(target_) + ".kalveron-XXXXXX");
   if (slot_ < 0) {
     open_error_ = ENAMETOOLONG;
