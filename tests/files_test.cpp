@@ -71,6 +71,7 @@ const RewindCase kRewindCases[] = {
     {{"a large file read to its end"}, 200000, 200000, 0},
     {{"a large file looked at ahead past its first block"}, 200000, 60000, 20000},
     {{"a large file looked at ahead within its first block"}, 200000, 0, 1000},
+    {{"a large file read a page straight then looked at ahead"}, 200000, 4096, 100},
 };
 INSTANTIATE_TEST_SUITE_P(Table, RewoundInput, ::testing::ValuesIn(kRewindCases), CaseName());
 

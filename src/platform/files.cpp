@@ -186,9 +186,29 @@ int files::InputFile::refill() {
   return -1;
 }
 
+// A request of a page or more with nothing read ahead is read straight
+// into the caller's memory: a file's opening looked at, or a file read
+// whole, never fills (and faults in) the 64 KiB buffer for it.
 std::size_t files::InputFile::read(unsigned char* into, std::size_t count) {
+  constexpr std::size_t kStraight = 4096;
   std::size_t copied = 0;
   while (copied < count) {
+    if (next_ == end_ && fd_ >= 0 && !at_end_ && count - copied >= kStraight) {
+      const long n = file_system::read(fd_, into + copied, count - copied);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0) {
+        if (n < 0)
+          error_ = errno;
+        at_end_ = true;
+        break;
+      }
+      // The buffer now holds nothing, where the file goes on.
+      buffer_at_ = (buffer_at_ < 0 ? 0 : buffer_at_ + (end_ - buffer_.get())) + n;
+      next_ = end_ = buffer_.get();
+      copied += static_cast<std::size_t>(n);
+      continue;
+    }
     if (next_ == end_) {
       const int first = refill();
       if (first < 0)
