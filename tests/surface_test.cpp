@@ -30,6 +30,13 @@ struct Rows {
   }
 };
 
+// The mask's PGM, as its writer puts it into a sink.
+std::string mask_of(const surface::Heights& heights) {
+  StringSink sink;
+  surface::write_mask(sink, heights);
+  return sink.bytes();
+}
+
 // Every void cell gets the height of one of the valid cells the fewest
 // steps along rows and columns away from it (where two are as near, either).
 TEST(FilledSurface, EachVoidCellTakesTheHeightOfANearestValidCell) {
@@ -84,17 +91,15 @@ TEST(FilledSurface, TakesTheLowestGroundWhoseHeightWrappedAsHeightZero) {
   heights.elevations = elevations;
   EXPECT_EQ(surface::filled(heights), (std::vector<std::uint16_t>{0, 0, 60010,  //
                                                                   0, 40, 12}));
-  EXPECT_EQ(surface::mask_pgm(heights), std::string("P5\n3 2\n255\n") +
-                                            std::string("\xFF\xFF\xFF", 3) +
-                                            std::string("\0\xFF\xFF", 3));
+  EXPECT_EQ(mask_of(heights), std::string("P5\n3 2\n255\n") + std::string("\xFF\xFF\xFF", 3) +
+                                  std::string("\0\xFF\xFF", 3));
 }
 
 TEST(SurfaceMask, IsAPgmOfTheValidCellsNorthRowFirst) {
   const Rows grid(3, {V, 0, 5,  // south
                       9, V, V});
-  EXPECT_EQ(surface::mask_pgm(grid.heights()), std::string("P5\n3 2\n255\n") +
-                                                   std::string("\xFF\0\0", 3) +
-                                                   std::string("\0\xFF\xFF", 3));
+  EXPECT_EQ(mask_of(grid.heights()), std::string("P5\n3 2\n255\n") + std::string("\xFF\0\0", 3) +
+                                         std::string("\0\xFF\xFF", 3));
 }
 
 // A void beside a valid cell on any one side, in a row or a column, takes

@@ -252,6 +252,7 @@ bool scene::write(const Drawn& drawn, const std::string& scene, const Setting& s
   }
   const Shape shape = shape_of(heights, setting.lowest_clamped);
   return write_surface(heights, files.surface) &&
-         write_text(files.mask, surface::mask_pgm(heights)) &&
+         outputs::write_file(files.mask, outputs::Reported::as_scene,
+                             [&](ByteSink& sink) { surface::write_mask(sink, heights); }) &&
          write_text(files.scene, scene_head(drawn, files, setting, shape) + kSceneBody);
 }

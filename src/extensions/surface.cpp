@@ -44,19 +44,19 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
   // The grid with a border a cell wide all round, counted as reached, so
   // that no step of the pass tests for the grid's edges; the result is
   // moved up into the grid's own cells at the end. A grid holds at most
-  // 32767 x 32767 cells: a cell's index, border and all, fits 32 bits.
+  // 32767 x 32767 cells: a cell's index, border and all, fits 32 bits. A
+  // cell not reached yet holds the void height, which no valid cell's
+  // height is (levels() gives a valid cell below it), so the grid is its
+  // own record of the cells reached.
+  constexpr std::uint16_t kUnreached = kVoidHeight;
   const std::size_t width = cols + 2;
   std::vector<std::uint16_t> out((rows + 2) * width, 0);
-  std::vector<std::uint8_t> reached((rows + 2) * width, 1);
   std::vector<int> level(cols);  // a row's cells as heights, -1 for void
   for (std::size_t i = 0; i < rows; ++i) {
     Row(heights, static_cast<int>(i)).levels(level.data(), static_cast<int>(cols));
     std::uint16_t* const out_row = &out[(i + 1) * width + 1];
-    std::uint8_t* const reached_row = &reached[(i + 1) * width + 1];
-    for (std::size_t j = 0; j < cols; ++j) {  // no branch a cell: a vector at a time
-      out_row[j] = static_cast<std::uint16_t>(std::max(level[j], 0));
-      reached_row[j] = level[j] >= 0;
-    }
+    for (std::size_t j = 0; j < cols; ++j)  // no branch a cell: a vector at a time
+      out_row[j] = level[j] < 0 ? kUnreached : static_cast<std::uint16_t>(level[j]);
   }
   // The pass starts from the valid cells beside a void, in the order of
   // the grid: a valid cell among valid ones reaches none, and leaving it out
@@ -69,12 +69,12 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
   std::vector<std::uint8_t> beside(cols + 8, 0);
   for (std::size_t i = 0; i < rows; ++i) {
     const std::size_t first = (i + 1) * width + 1;
-    const std::uint8_t* const cell = &reached[first];
-    const std::uint8_t* const above = cell - width;
-    const std::uint8_t* const below = cell + width;
+    const std::uint16_t* const cell = &out[first];
+    const std::uint16_t* const above = cell - width;
+    const std::uint16_t* const below = cell + width;
     for (std::size_t j = 0; j < cols; ++j)
-      beside[j] =
-          static_cast<std::uint8_t>(cell[j] & ~(above[j] & below[j] & cell[j - 1] & cell[j + 1]));
+      beside[j] = cell[j] != kUnreached && (above[j] == kUnreached || below[j] == kUnreached ||
+                                            cell[j - 1] == kUnreached || cell[j + 1] == kUnreached);
     for (std::size_t j = 0; j < cols; j += 8) {
       std::uint64_t word;
       std::memcpy(&word, &beside[j], sizeof word);
@@ -90,26 +90,27 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
     const std::uint16_t height = out[at];
     for (const std::uint32_t to : {at - static_cast<std::uint32_t>(width),
                                    at + static_cast<std::uint32_t>(width), at - 1, at + 1}) {
-      if (reached[to])
+      if (out[to] != kUnreached)
         continue;
-      reached[to] = 1;
       out[to] = height;
       queue[queued++] = to;
     }
   }
+  if (queued == 0)  // no valid cell beside a void: none at all, or no void
+    std::replace(out.begin(), out.end(), kUnreached, std::uint16_t{0});
   for (std::size_t i = 0; i < rows; ++i)  // each row moves toward the start, never over one to come
     std::memmove(&out[i * cols], &out[(i + 1) * width + 1], cols * sizeof out[0]);
   out.resize(cells);
   return out;
 }
 
-std::string surface::mask_pgm(const Heights& heights) {
-  std::string image =
+void surface::write_mask(ByteSink& sink, const Heights& heights) {
+  const std::string header =
       "P5\n" + std::to_string(heights.cols) + " " + std::to_string(heights.row_count) + "\n255\n";
-  const std::size_t header = image.size();
-  image.resize(header + static_cast<std::size_t>(heights.row_count) * heights.cols);
-  auto* at = reinterpret_cast<unsigned char*>(&image[header]);
-  for (int i = heights.row_count - 1; i >= 0; --i, at += heights.cols)
-    Row(heights, i).marks(at, heights.cols, 255);
-  return image;
+  sink.put(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+  std::vector<unsigned char> row(static_cast<std::size_t>(std::max(heights.cols, 0)));
+  for (int i = heights.row_count - 1; i >= 0; --i) {
+    Row(heights, i).marks(row.data(), heights.cols, 255);
+    sink.put(row.data(), row.size());
+  }
 }

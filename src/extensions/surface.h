@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/byte_sink.h"
 #include "converter/cell_values.h"
 
 namespace surface {
@@ -84,10 +85,11 @@ struct Heights {
 // all, every cell is 0.
 std::vector<std::uint16_t> filled(const Heights& heights);
 
-// The mask as a binary PGM image: 255 for a valid cell, 0 for a void one.
-// The heights' rows are in the TGA's order, the southern row first; a PGM
-// image starts at its top, so the rows are written from the last.
-std::string mask_pgm(const Heights& heights);
+// The mask as a binary PGM image, into `sink` a row at a time: 255 for a
+// valid cell, 0 for a void one. The heights' rows are in the TGA's order,
+// the southern row first; a PGM image starts at its top, so the rows are
+// written from the last.
+void write_mask(ByteSink& sink, const Heights& heights);
 
 }  // namespace surface
 
