@@ -72,9 +72,10 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
     const std::uint16_t* const cell = &out[first];
     const std::uint16_t* const above = cell - width;
     const std::uint16_t* const below = cell + width;
-    for (std::size_t j = 0; j < cols; ++j)
-      beside[j] = cell[j] != kUnreached && (above[j] == kUnreached || below[j] == kUnreached ||
-                                            cell[j - 1] == kUnreached || cell[j + 1] == kUnreached);
+    for (std::size_t j = 0; j < cols; ++j)  // no branch a cell: a vector at a time
+      beside[j] = static_cast<std::uint8_t>(
+          (cell[j] != kUnreached) & ((above[j] == kUnreached) | (below[j] == kUnreached) |
+                                     (cell[j - 1] == kUnreached) | (cell[j + 1] == kUnreached)));
     for (std::size_t j = 0; j < cols; j += 8) {
       std::uint64_t word;
       std::memcpy(&word, &beside[j], sizeof word);
