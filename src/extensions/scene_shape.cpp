@@ -43,6 +43,7 @@ Shape scene_shape::shape_of(const surface::Heights& heights, bool lowest_clamped
   Shape shape;
   const int rows = heights.row_count, cols = heights.cols;
   std::vector<Shape::Point> corners;
+  corners.reserve(4 * static_cast<std::size_t>(std::max(rows, 0)));  // four a row at most
   long valid = 0, at_lowest = 0;
   std::uint16_t lowest = 65535, highest = 0;
   // The highest cell of each of 8 x 8 blocks of the grid.
