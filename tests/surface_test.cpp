@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/cell_values.h"
@@ -131,6 +132,27 @@ TEST(FilledSurface, AVoidOnAnySideOfAValidCellTakesItsHeight) {
   EXPECT_EQ(surface::filled(Rows(1, {V, 10}).heights()), (std::vector<std::uint16_t>{10, 10}));
   EXPECT_EQ(surface::filled(Rows(2, {V, V, 10, 20, V, V}).heights()),
             (std::vector<std::uint16_t>{10, 20, 10, 20, 10, 20}));
+}
+
+// The highest heights a valid cell can have fill the voids beside it as
+// any other: just under the void height where the heights alone tell the
+// valid cells; where the elevations tell them, the highest a quad's scaling
+// gives, and a wrapped sum just above it as 0.
+TEST(FilledSurface, TheHighestValidHeightsFillTheirVoids) {
+  EXPECT_EQ(surface::filled(Rows(2, {65534, V}).heights()),
+            (std::vector<std::uint16_t>{65534, 65534}));
+  EXPECT_EQ(surface::filled(Rows(1, {V, 65534}).heights()),
+            (std::vector<std::uint16_t>{65534, 65534}));
+  const std::int16_t valid_then_void[] = {4000, -32767};
+  const std::int16_t* const elevations[] = {valid_then_void};
+  for (const auto& [height, filled] :
+       {std::pair<std::uint16_t, std::uint16_t>{62767, 62767}, {62768, 0}, {65535, 0}}) {
+    const Rows grid(2, {height, V});
+    surface::Heights heights = grid.heights();
+    heights.elevations = elevations;
+    EXPECT_EQ(surface::filled(heights), (std::vector<std::uint16_t>{filled, filled}))
+        << "a valid cell of height " << height;
+  }
 }
 
 }  // namespace
