@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +134,90 @@ TEST(FilledSurface, AVoidOnAnySideOfAValidCellTakesItsHeight) {
   EXPECT_EQ(surface::filled(Rows(1, {V, 10}).heights()), (std::vector<std::uint16_t>{10, 10}));
   EXPECT_EQ(surface::filled(Rows(2, {V, V, 10, 20, V, V}).heights()),
             (std::vector<std::uint16_t>{10, 20, 10, 20, 10, 20}));
+}
+
+// Where every other cell is void, every valid cell starts the pass (far more
+// than the pass holds at first), and each void takes the height of its
+// valid neighbour that comes first in the grid's order: the cells are taken
+// in the order they joined.
+TEST(FilledSurface, ACheckerboardTakesEachVoidFromItsFirstNeighbour) {
+  constexpr int kSide = 61;
+  std::vector<std::uint16_t> cells(kSide * kSide);
+  for (int k = 0; k < kSide * kSide; ++k)
+    cells[k] = (k / kSide + k % kSide) % 2 == 0 ? static_cast<std::uint16_t>(k * 7 % 60000) : V;
+  const Rows grid(kSide, cells);
+  const std::vector<std::uint16_t> filled = surface::filled(grid.heights());
+  ASSERT_EQ(filled.size(), cells.size());
+  for (int k = 0; k < kSide * kSide; ++k) {
+    const int i = k / kSide, j = k % kSide;
+    // Its neighbours in the grid's order: above, to the left, to the right, below.
+    const int first = i > 0 ? k - kSide : j > 0 ? k - 1 : j + 1 < kSide ? k + 1 : k + kSide;
+    EXPECT_EQ(filled[k], cells[k] != V ? cells[k] : cells[first])
+        << "row " << i << ", column " << j;
+  }
+}
+
+// The fill's rule, kept plainly: every valid cell beside a void starts the
+// pass, in the grid's order; each cell taken gives its height to its
+// neighbours not yet reached, above, below, to the left and to the right,
+// which join the pass in that order.
+std::vector<std::uint16_t> filled_by_the_rule(int cols, const std::vector<std::uint16_t>& cells) {
+  const int rows = static_cast<int>(cells.size()) / cols;
+  std::vector<std::uint16_t> out(cells.size(), 0);
+  std::vector<bool> reached(cells.size(), false);
+  std::deque<int> pass;
+  const auto neighbours = [&](int k) {
+    const int i = k / cols, j = k % cols;
+    std::vector<int> them;
+    if (i > 0)
+      them.push_back(k - cols);
+    if (i + 1 < rows)
+      them.push_back(k + cols);
+    if (j > 0)
+      them.push_back(k - 1);
+    if (j + 1 < cols)
+      them.push_back(k + 1);
+    return them;
+  };
+  for (std::size_t k = 0; k < cells.size(); ++k)
+    if (cells[k] != V) {
+      out[k] = cells[k];
+      reached[k] = true;
+    }
+  for (int k = 0; k < static_cast<int>(cells.size()); ++k)
+    if (reached[k])
+      for (const int n : neighbours(k))
+        if (!reached[n]) {
+          pass.push_back(k);
+          break;
+        }
+  while (!pass.empty()) {
+    const int k = pass.front();
+    pass.pop_front();
+    for (const int n : neighbours(k))
+      if (!reached[n]) {
+        reached[n] = true;
+        out[n] = out[k];
+        pass.push_back(n);
+      }
+  }
+  return out;
+}
+
+// Grids of scattered valid cells, a few among many voids and a few voids
+// among many valid cells: the pass holds many more cells at once than at
+// its start, and the fill is its rule's, cell for cell.
+TEST(FilledSurface, IsItsRulesFillOnScatteredGrids) {
+  std::mt19937 random(11);
+  for (const int in_ten : {1, 3, 5, 7, 9}) {
+    const int cols = 173, rows = 151;
+    std::vector<std::uint16_t> cells(static_cast<std::size_t>(rows) * cols);
+    for (std::uint16_t& cell : cells)
+      cell = static_cast<int>(random() % 10) < in_ten ? static_cast<std::uint16_t>(random() % 60001)
+                                                      : V;
+    EXPECT_EQ(surface::filled(Rows(cols, cells).heights()), filled_by_the_rule(cols, cells))
+        << in_ten << " cells in ten valid";
+  }
 }
 
 // The highest heights a valid cell can have fill the voids beside it as

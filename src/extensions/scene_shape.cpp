@@ -97,7 +97,9 @@ Shape scene_shape::shape_of(const surface::Heights& heights, bool lowest_clamped
       const auto from = level.begin() + block_start[b], to = level.begin() + block_start[b + 1];
       if (from == to)
         continue;
-      const int block_highest = *std::max_element(from, to);
+      int block_highest = -1;  // a plain loop, a vector at a time; the cell found only when higher
+      for (auto cell = from; cell != to; ++cell)
+        block_highest = std::max(block_highest, *cell);
       if (block_highest <= peak_heights[row_of_blocks + b])
         continue;
       peak_heights[row_of_blocks + b] = block_highest;

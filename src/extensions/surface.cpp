@@ -6,14 +6,55 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 #include "converter/cell_values.h"
 
 namespace {
 
 using Row = surface::Heights::Row;
+
+// The cells the fill has reached and not yet taken, first in first out: a
+// ring that doubles, its cells kept in their order, when it is full. Its
+// memory is what the widest front of the pass needs (about the length of
+// the void's edge), not a place for every cell the pass reaches.
+class Queue {
+public:
+  explicit Queue(std::size_t capacity) : cells_(std::max<std::size_t>(capacity, 64)) {}
+  bool empty() const { return count_ == 0; }
+  std::size_t pushed() const { return pushed_; }  // every cell that has joined it
+  void push(std::uint32_t cell) {
+    if (count_ == cells_.size())
+      grow();
+    std::size_t at = head_ + count_;
+    if (at >= cells_.size())
+      at -= cells_.size();
+    cells_[at] = cell;
+    ++count_;
+    ++pushed_;
+  }
+  std::uint32_t pop() {
+    const std::uint32_t cell = cells_[head_];
+    if (++head_ == cells_.size())
+      head_ = 0;
+    --count_;
+    return cell;
+  }
+
+private:
+  void grow() {
+    std::vector<std::uint32_t> larger(2 * cells_.size());
+    const auto head = cells_.begin() + static_cast<std::ptrdiff_t>(head_);
+    std::copy(cells_.begin(), head, std::copy(head, cells_.end(), larger.begin()));
+    head_ = 0;
+    cells_.swap(larger);
+  }
+
+  std::vector<std::uint32_t> cells_;
+  std::size_t head_ = 0, count_ = 0, pushed_ = 0;
+};
 
 }  // namespace
 
@@ -61,8 +102,7 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
   // The pass starts from the valid cells beside a void, in the order of
   // the grid: a valid cell among valid ones reaches none, and leaving it out
   // changes no cell's height. Each cell joins the queue once at most.
-  const std::unique_ptr<std::uint32_t[]> queue(new std::uint32_t[cells]);
-  std::size_t queued = 0;
+  Queue queue(4 * (rows + cols));
   // A row's cells beside a void are found a vector at a time, and taken
   // from the row's marks, most of them none: eight marks are looked at as
   // one word, and only a word that holds one is taken apart.
@@ -83,21 +123,21 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
         continue;
       for (std::size_t k = j; k < j + 8 && k < cols; ++k)
         if (beside[k])
-          queue[queued++] = static_cast<std::uint32_t>(first + k);
+          queue.push(static_cast<std::uint32_t>(first + k));
     }
   }
-  for (std::size_t next = 0; next < queued; ++next) {
-    const std::uint32_t at = queue[next];
+  while (!queue.empty()) {
+    const std::uint32_t at = queue.pop();
     const std::uint16_t height = out[at];
     for (const std::uint32_t to : {at - static_cast<std::uint32_t>(width),
                                    at + static_cast<std::uint32_t>(width), at - 1, at + 1}) {
       if (out[to] != kUnreached)
         continue;
       out[to] = height;
-      queue[queued++] = to;
+      queue.push(to);
     }
   }
-  if (queued == 0)  // no valid cell beside a void: none at all, or no void
+  if (queue.pushed() == 0)  // no valid cell beside a void: none at all, or no void
     std::replace(out.begin(), out.end(), kUnreached, std::uint16_t{0});
   for (std::size_t i = 0; i < rows; ++i)  // each row moves toward the start, never over one to come
     std::memmove(&out[i * cols], &out[(i + 1) * width + 1], cols * sizeof out[0]);
