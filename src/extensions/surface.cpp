@@ -16,45 +16,24 @@ namespace {
 
 using Row = surface::Heights::Row;
 
-// The cells the fill has reached and not yet taken, first in first out: a
-// ring that doubles, its cells kept in their order, when it is full. Its
-// memory is what the widest front of the pass needs (about the length of
-// the void's edge), not a place for every cell the pass reaches.
-class Queue {
-public:
-  explicit Queue(std::size_t capacity) : cells_(std::max<std::size_t>(capacity, 64)) {}
-  bool empty() const { return count_ == 0; }
-  std::size_t pushed() const { return pushed_; }  // every cell that has joined it
-  void push(std::uint32_t cell) {
-    if (count_ == cells_.size())
-      grow();
-    std::size_t at = head_ + count_;
-    if (at >= cells_.size())
-      at -= cells_.size();
-    cells_[at] = cell;
-    ++count_;
-    ++pushed_;
+// Room at the end of the fill's queue: the cells already taken dropped from
+// its front where they are half of it or more, else its length doubled; the
+// cells still to be taken keep their order. The queue's memory is then what
+// the widest front of the pass needs (about the length of the void's edge),
+// not a place for every cell the pass reaches.
+void make_room(std::vector<std::uint32_t>& queue, std::size_t& next, std::size_t& end) {
+  const auto from = queue.begin() + static_cast<std::ptrdiff_t>(next),
+             to = queue.begin() + static_cast<std::ptrdiff_t>(end);
+  if (next >= queue.size() / 2) {
+    std::copy(from, to, queue.begin());
+  } else {
+    std::vector<std::uint32_t> longer(2 * queue.size());
+    std::copy(from, to, longer.begin());
+    queue.swap(longer);
   }
-  std::uint32_t pop() {
-    const std::uint32_t cell = cells_[head_];
-    if (++head_ == cells_.size())
-      head_ = 0;
-    --count_;
-    return cell;
-  }
-
-private:
-  void grow() {
-    std::vector<std::uint32_t> larger(2 * cells_.size());
-    const auto head = cells_.begin() + static_cast<std::ptrdiff_t>(head_);
-    std::copy(cells_.begin(), head, std::copy(head, cells_.end(), larger.begin()));
-    head_ = 0;
-    cells_.swap(larger);
-  }
-
-  std::vector<std::uint32_t> cells_;
-  std::size_t head_ = 0, count_ = 0, pushed_ = 0;
-};
+  end -= next;
+  next = 0;
+}
 
 }  // namespace
 
@@ -101,8 +80,10 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
   }
   // The pass starts from the valid cells beside a void, in the order of
   // the grid: a valid cell among valid ones reaches none, and leaving it out
-  // changes no cell's height. Each cell joins the queue once at most.
-  Queue queue(4 * (rows + cols));
+  // changes no cell's height. Each cell joins the queue once at most: the
+  // cells from `next` to `end` are to be taken.
+  std::vector<std::uint32_t> queue(std::max<std::size_t>(64, 4 * (rows + cols)));
+  std::size_t next = 0, end = 0;
   // A row's cells beside a void are found a vector at a time, and taken
   // from the row's marks, most of them none: eight marks are looked at as
   // one word, and only a word that holds one is taken apart.
@@ -122,22 +103,28 @@ std::vector<std::uint16_t> surface::filled(const Heights& heights) {
       if (word == 0)
         continue;
       for (std::size_t k = j; k < j + 8 && k < cols; ++k)
-        if (beside[k])
-          queue.push(static_cast<std::uint32_t>(first + k));
+        if (beside[k]) {
+          if (end == queue.size())
+            make_room(queue, next, end);
+          queue[end++] = static_cast<std::uint32_t>(first + k);
+        }
     }
   }
-  while (!queue.empty()) {
-    const std::uint32_t at = queue.pop();
+  const bool any_queued = end > 0;
+  while (next < end) {
+    const std::uint32_t at = queue[next++];
     const std::uint16_t height = out[at];
     for (const std::uint32_t to : {at - static_cast<std::uint32_t>(width),
                                    at + static_cast<std::uint32_t>(width), at - 1, at + 1}) {
       if (out[to] != kUnreached)
         continue;
       out[to] = height;
-      queue.push(to);
+      if (end == queue.size())
+        make_room(queue, next, end);
+      queue[end++] = to;
     }
   }
-  if (queue.pushed() == 0)  // no valid cell beside a void: none at all, or no void
+  if (!any_queued)  // no valid cell beside a void: none at all, or no void
     std::replace(out.begin(), out.end(), kUnreached, std::uint16_t{0});
   for (std::size_t i = 0; i < rows; ++i)  // each row moves toward the start, never over one to come
     std::memmove(&out[i * cols], &out[(i + 1) * width + 1], cols * sizeof out[0]);
