@@ -109,8 +109,8 @@ public:
   // as they are written (a HeightRows of it for every writer), where no
   // grid of them is needed.
   bool ReadNamedFiles(const named_files& files);
+  bool read_named_files(const named_files& files);  // the reading of both runs above
   HeightMaker height_maker() const;
-  bool read_named_files(const named_files& files);  // the reading both share
 
   // What a run has read and made, for the layer above: the grid's size,
   // the scaled heights (the southern row first, as the TGA holds them), the

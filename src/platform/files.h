@@ -17,7 +17,8 @@
 namespace files {
 
 // A file opened for binary reading. Bytes come from a large buffer, so the
-// per-byte call is a compare and a load.
+// per-byte call is a compare and a load; a read of a page or more with
+// nothing read ahead goes straight into the caller's memory.
 class InputFile {
 public:
   InputFile() = default;
