@@ -161,6 +161,7 @@ kalveron::kalveron(for_scripts_t) : kalveron(starting_values_only) {
 // The same stages as the dialogue's, on names given beforehand: a name that
 // does not open, or a module that cannot be read, ends the run.
 void kalveron::ConvertNamedFiles(const named_files& files) {
+  heights_as_written = false;
   if (read_named_files(files))
     make_heights();
 }

@@ -75,16 +75,19 @@ void* block_of(std::size_t bytes) {
 void let_go(void* start) {
   if (!start)
     return;
+  Block released{start, 0};  // its size 0 where it is not listed: never kept
   for (Block& alive : g_alive)
     if (alive.start == start) {
-      pages::release(g_kept.start);
-      g_kept = g_keeping > 0 ? alive : Block{};
-      if (g_keeping == 0)
-        pages::release(start);
+      released = alive;
       alive = {};
-      return;
+      break;
     }
-  pages::release(start);
+  if (g_keeping == 0 || released.bytes == 0) {
+    pages::release(start);
+    return;
+  }
+  pages::release(g_kept.start);
+  g_kept = released;
 }
 
 }  // namespace

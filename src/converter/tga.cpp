@@ -42,7 +42,7 @@ void tga::write_pixels(ByteSink& sink, const HeightRows& heights) {
   static const pixels::Pack pack = pixels::best();
   const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlockBytes + row_bytes]);
   std::size_t held = 0;                                // packed, not yet written
-  std::size_t block_end = kBlockBytes - kHeaderBytes;  // the first megabyte's end
+  std::size_t block_end = kBlockBytes - kHeaderBytes;  // the first block's end
   HeightRowReader rows(heights);
   for (int i = 0; i < heights.row_count; ++i) {
     pack(rows.row(i), width, block.get() + held);
